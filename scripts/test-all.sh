@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs every suite (ctest, Vitest, Playwright), prints each runner's summary and
+# a total, and fails when any suite fails. Starts Xvfb when there is no display.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build/test}
+cd "$root"
+mkdir -p artifacts
+
+xvfb_pid=
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 110); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=$n; break; }
+  done
+  Xvfb ":$disp" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$disp"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
+fi
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
+# Software rendering: without a GPU WebKitGTK paints nothing in compositing mode.
+export WEBKIT_DISABLE_COMPOSITING_MODE=1
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+passed=0; failed=0; status=0
+log() { printf '\n==== %s ====\n' "$*"; }
+
+log "ctest (C++)"
+ctest --test-dir "$build" --output-on-failure -j 2 2>&1 | tee artifacts/ctest.log
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+if line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' artifacts/ctest.log | tail -1); then
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line"); bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+  passed=$((passed + total - bad)); failed=$((failed + bad))
+fi
+
+log "Vitest (interface)"
+(cd web && npx vitest run) 2>&1 | tee artifacts/vitest.log
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+clean_vitest=$(sed -E 's/\x1b\[[0-9;]*m//g' artifacts/vitest.log | grep -E '^\s*Tests\s' | tail -1)
+p=$(grep -oE '[0-9]+ passed' <<<"$clean_vitest" | grep -oE '[0-9]+'); f=$(grep -oE '[0-9]+ failed' <<<"$clean_vitest" | grep -oE '[0-9]+')
+passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
+
+log "Playwright (end to end)"
+(cd e2e && npx playwright test) 2>&1 | tee artifacts/playwright.log
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+clean_pw=$(sed -E 's/\x1b\[[0-9;]*m//g' artifacts/playwright.log)
+p=$(grep -E '^\s+[0-9]+ passed' <<<"$clean_pw" | tail -1 | grep -oE '[0-9]+' | head -1)
+f=$(grep -E '^\s+[0-9]+ failed' <<<"$clean_pw" | tail -1 | grep -oE '[0-9]+' | head -1)
+passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
+
+echo
+[ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
+echo "total: $passed passed, $failed failed"
+exit "$status"

@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
 RELEASE_BUILD := build/release
 
-.PHONY: all deps npm-deps web build-test build-release run test bench clean
+.PHONY: all deps npm-deps web web-e2e build-test build-release run test bench clean
 
 all: build-release
 
@@ -25,6 +25,11 @@ npm-deps: deps web/node_modules/.installed e2e/node_modules/.installed
 web: npm-deps
 	cd web && npm run build
 
+# The end-to-end suite runs its own service on another port; this build of the
+# interface points at it (web/.env.e2e).
+web-e2e: web
+	cd web && npx vite build --mode e2e --outDir dist-e2e
+
 build-test: deps web
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
@@ -36,11 +41,11 @@ build-release: deps web
 run: build-release
 	./scripts/run.sh $(RELEASE_BUILD)
 
-test: build-test
+test: build-test web-e2e
 	./scripts/test-all.sh $(TEST_BUILD)
 
 bench: build-release
 	./scripts/bench.sh $(RELEASE_BUILD)
 
 clean:
-	rm -rf build web/dist
+	rm -rf build web/dist web/dist-e2e

@@ -1,9 +1,24 @@
-import { defineConfig } from "vitest/config";
+import { defineConfig, type Plugin } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { inlineSplashScript } from "./assets/splash.ts";
+
+const SPLASH_MARKER = "<!-- org-switch-splash-script -->";
+
+// Puts the workspace-switch splash script inline right after the splash
+// element, so it runs before the interface bundle is even fetched.
+function orgSwitchSplash(): Plugin {
+  return {
+    name: "corvane-org-switch-splash",
+    transformIndexHtml(html) {
+      if (!html.includes(SPLASH_MARKER)) throw new Error("index.html lost the splash script marker");
+      return html.replace(SPLASH_MARKER, `<script>${inlineSplashScript()}</script>`);
+    },
+  };
+}
 
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), orgSwitchSplash()],
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -13,6 +28,6 @@ export default defineConfig({
   test: {
     environment: "node",
     include: ["**/*.test.{ts,tsx}"],
-    exclude: ["node_modules/**", "dist/**"],
+    exclude: ["node_modules/**", "dist/**", "dist-e2e/**"],
   },
 });

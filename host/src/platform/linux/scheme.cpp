@@ -1,0 +1,63 @@
+#include "platform/linux/scheme.h"
+
+#include <cstring>
+#include <string>
+
+namespace corvane::platform {
+namespace {
+
+struct SchemeState {
+  const AssetServer* assets;
+  Logger* log;
+};
+
+void finish(WebKitURISchemeRequest* request, guint status, const std::string& mime, std::string body) {
+  const auto size = static_cast<gint64>(body.size());
+  auto* holder = new std::string(std::move(body));  // freed by the GBytes destroy notify
+  GBytes* bytes = g_bytes_new_with_free_func(holder->data(), holder->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, holder);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* state = static_cast<SchemeState*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!is_app_uri(uri)) {
+    finish(request, 404, "text/plain; charset=utf-8", "not found");
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = state->assets->serve(path != nullptr ? path : "/");
+  if (!served) {
+    state->log->warn("corvane::assets", served.error());
+    finish(request, 404, "text/plain; charset=utf-8", "not found");
+    return;
+  }
+  finish(request, 200, served.value().mime_type, std::move(served.value().body));
+}
+
+}  // namespace
+
+bool is_app_uri(const char* uri) {
+  if (uri == nullptr) return false;
+  const std::size_t n = std::strlen(kAppOrigin);
+  return std::strncmp(uri, kAppOrigin, n) == 0 && (uri[n] == '/' || uri[n] == '\0');
+}
+
+void register_app_scheme(WebKitWebContext* context, const AssetServer& assets, Logger& log) {
+  auto* state = new SchemeState{&assets, &log};
+  webkit_web_context_register_uri_scheme(context, kAppScheme, on_request, state,
+                                         [](gpointer p) { delete static_cast<SchemeState*>(p); });
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+}
+
+}  // namespace corvane::platform

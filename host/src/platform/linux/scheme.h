@@ -1,0 +1,18 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include "core/asset_server.h"
+
+namespace corvane::platform {
+
+inline constexpr const char* kAppScheme = "corvane";
+inline constexpr const char* kAppOrigin = "corvane://app";
+
+// Serves corvane://app/<path> from the asset table. The scheme is secure and
+// CORS-enabled so the page may call the services over HTTP(S) and WebSocket.
+void register_app_scheme(WebKitWebContext* context, const AssetServer& assets, Logger& log);
+
+// True for addresses of the embedded interface.
+bool is_app_uri(const char* uri);
+
+}  // namespace corvane::platform

@@ -1,0 +1,135 @@
+#include "core/bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/startup_scripts.h"
+#include "test_log.h"
+
+namespace corvane {
+namespace {
+
+using nlohmann::json;
+
+class Recording final : public Service {
+ public:
+  std::string_view plugin() const override { return "process"; }
+  std::string_view title() const override { return "process service"; }
+  void handle(std::string_view command, const json& args, Reply reply) override {
+    calls.emplace_back(command);
+    reply(json{{"echo", args}});
+  }
+  std::vector<std::string> calls;
+};
+
+struct Fixture {
+  Fixture() {
+    captured = test::capture(log);
+    auto service = std::make_unique<Recording>();
+    recording = service.get();
+    services.add(std::move(service));
+  }
+  std::optional<Result<json>> call(std::string_view message, std::string_view window = "main") {
+    std::optional<Result<json>> answer;
+    bridge.invoke(window, message, [&](Result<json> r) { answer = std::move(r); });
+    return answer;
+  }
+
+  Logger log;
+  std::shared_ptr<test::Captured> captured;
+  PermissionSet permissions = default_permission_set();
+  ServiceRegistry services;
+  Recording* recording = nullptr;
+  Bridge bridge{permissions, services, log};
+};
+
+TEST(Bridge, GrantedCommandReachesItsServiceWithArgs) {
+  Fixture f;
+  auto answer = f.call(R"({"cmd":"plugin:process|restart","args":{"a":1}})");
+  ASSERT_TRUE(answer && answer->ok());
+  EXPECT_EQ(answer->value(), (json{{"echo", {{"a", 1}}}}));
+  EXPECT_EQ(f.recording->calls, std::vector<std::string>{"restart"});
+}
+
+TEST(Bridge, RefusedCommandIsLoggedAndNeverReachesAService) {
+  Fixture f;
+  for (const char* message : {R"({"cmd":"plugin:log|log","args":{"message":"x"}})",
+                              R"({"cmd":"plugin:process|spawn"})"}) {
+    auto answer = f.call(message);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok());
+    EXPECT_NE(answer->error().find("not allowed"), std::string::npos);
+  }
+  EXPECT_TRUE(f.recording->calls.empty());
+  EXPECT_TRUE(f.captured->contains(LogLevel::Warn, "refused plugin:log|log from window \"main\""));
+  EXPECT_FALSE(f.captured->contains(LogLevel::Info, "x"));
+}
+
+TEST(Bridge, OtherWindowsGetNothing) {
+  Fixture f;
+  auto answer = f.call(R"({"cmd":"plugin:process|restart"})", "popup");
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(answer->ok());
+  EXPECT_TRUE(f.recording->calls.empty());
+}
+
+TEST(Bridge, MalformedMessagesAreRefused) {
+  Fixture f;
+  for (const char* message : {"", "not json", "[]", R"({"args":{}})", R"({"cmd":""})", R"({"cmd":7})",
+                              R"({"cmd":"plugin:process|restart","args":[1]})"}) {
+    auto answer = f.call(message);
+    ASSERT_TRUE(answer) << message;
+    EXPECT_FALSE(answer->ok()) << message;
+    EXPECT_NE(answer->error().find("malformed"), std::string::npos) << message;
+  }
+  EXPECT_TRUE(f.recording->calls.empty());
+}
+
+TEST(Bridge, ControlCharactersInCommandsDoNotSplitLogLines) {
+  Fixture f;
+  f.call(R"({"cmd":"plugin:x|y\nERROR forged line"})");
+  ASSERT_FALSE(f.captured->records.empty());
+  for (const auto& r : f.captured->records) EXPECT_EQ(r.message.find('\n'), std::string::npos);
+}
+
+TEST(Bridge, ReplyEncoding) {
+  EXPECT_EQ(json::parse(encode_bridge_reply(json{{"v", 1}})), (json{{"ok", true}, {"value", {{"v", 1}}}}));
+  EXPECT_EQ(json::parse(encode_bridge_reply(Error{"nope \"x\""})), (json{{"ok", false}, {"error", "nope \"x\""}}));
+}
+
+TEST(Services, RegisteredInOrderAndStubsRefuseClearly) {
+  Logger log;
+  auto captured = test::capture(log);
+  ServiceRegistry registry;
+  register_default_services(registry, log, LoggingOptions{});
+  EXPECT_EQ(registry.order(),
+            (std::vector<std::string>{"updater", "process", "mic-recorder", "opener", "notification", "log"}));
+
+  const std::pair<const char*, const char*> stubs[] = {
+      {"updater", "updater service is not available yet"},
+      {"process", "process service is not available yet"},
+      {"mic-recorder", "microphone recorder service is not available yet"},
+      {"opener", "opener service is not available yet"},
+      {"notification", "notification service is not available yet"}};
+  for (const auto& [plugin, text] : stubs) {
+    std::optional<Result<json>> answer;
+    registry.find(plugin)->handle("anything", json::object(), [&](Result<json> r) { answer = std::move(r); });
+    ASSERT_TRUE(answer) << plugin;
+    ASSERT_FALSE(answer->ok()) << plugin;
+    EXPECT_EQ(answer->error(), text);
+  }
+  EXPECT_TRUE(captured->contains(LogLevel::Warn, "opener service is not available yet"));
+}
+
+TEST(StartupScripts, LogEventCannotBreakOutOfItsString) {
+  const auto script = log_event_script(
+      {LogLevel::Info, {}, "t", "a\"); alert(1); (\"\u2028</script>"});
+  EXPECT_EQ(script.find("\u2028"), std::string::npos);
+  EXPECT_NE(script.find("\\u2028"), std::string::npos);
+  EXPECT_NE(script.find(R"(a\"); alert(1))"), std::string::npos);
+  EXPECT_TRUE(script.starts_with("window.dispatchEvent(new CustomEvent(\"corvane:log\""));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::app {
+
+// Command-line options of corvane-service.
+struct Options {
+  std::string host = "127.0.0.1";
+  unsigned short port = 8787;
+  std::filesystem::path dataDir = "var/data";
+  std::optional<std::filesystem::path> webDir;
+  bool seedDemo = false;
+  bool faultInjection = false;
+  bool help = false;
+};
+
+struct ParsedOptions {
+  std::optional<Options> options;
+  std::string error;  // set when options is empty
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+// Settings read from the environment. Secrets come only from here or from
+// the data folder, never from the command line (which other users can see).
+struct Settings {
+  std::optional<std::string> tokenSecret;  // CORVANE_TOKEN_SECRET
+  std::string corsOrigins;                 // CORVANE_CORS_ORIGINS, comma-separated
+  std::string demoPassword = "corvane-demo";  // CORVANE_DEMO_PASSWORD
+
+  static Settings fromEnvironment();
+};
+
+}  // namespace corvane::app

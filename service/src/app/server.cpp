@@ -1,0 +1,86 @@
+#include "app/server.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <thread>
+
+#include "app/test_routes.hpp"
+#include "chat_api/routes.hpp"
+#include "http/listener.hpp"
+#include "main_api/routes.hpp"
+#include "seed/demo.hpp"
+#include "util/ids.hpp"
+
+namespace corvane::app {
+
+namespace fs = std::filesystem;
+namespace net = boost::asio;
+
+Server::Server(const Options& options, const Settings& settings) {
+  util::ensureSodium();
+  fs::create_directories(options.dataDir);
+  fs::create_directories(options.dataDir / "cdn");
+  services_ = std::make_unique<Services>(options.dataDir / "corvane.db",
+                                         auth::loadOrCreateSecret(settings.tokenSecret, options.dataDir));
+  if (options.seedDemo) seed::seedDemo(services_->db, settings.demoPassword);
+
+  http::Router router;
+  main_api::registerRoutes(router, *services_);
+  chat_api::registerRoutes(router, *services_);
+  if (options.faultInjection) {
+    faults_ = std::make_unique<http::FaultInjector>();
+    registerTestRoutes(router, *faults_);
+    spdlog::warn("fault injection is enabled; never use this outside tests");
+  }
+
+  std::optional<fs::path> webRoot;
+  if (options.webDir) {
+    if (fs::is_directory(*options.webDir)) {
+      webRoot = fs::absolute(*options.webDir);
+    } else {
+      spdlog::warn("web folder {} does not exist; the interface is not served", options.webDir->string());
+    }
+  }
+
+  upgrades_ = std::make_shared<http::UpgradeRegistry>();
+  net::ip::tcp::endpoint endpoint(net::ip::make_address(options.host), options.port);
+  // The listener binds first so the service's own origin can name the real port.
+  auto dispatcher = std::make_shared<http::Dispatcher>(
+      std::move(router), http::CorsPolicy({}),
+      http::Dispatcher::Config{webRoot, fs::absolute(options.dataDir / "cdn")}, faults_.get());
+  listener_ = std::make_shared<http::Listener>(ioc_, endpoint, dispatcher, upgrades_);
+  port_ = listener_->port();
+  dispatcher->cors() = http::CorsPolicy::forService(options.host, port_, settings.corsOrigins);
+  dispatcher_ = std::move(dispatcher);
+  spdlog::info("listening on http://{}:{}", options.host, port_);
+}
+
+Server::~Server() {
+  stop();
+}
+
+void Server::run(int threads, bool handleSignals) {
+  std::optional<net::signal_set> signals;
+  if (handleSignals) {
+    signals.emplace(ioc_, SIGINT, SIGTERM);
+    signals->async_wait([this](const boost::system::error_code& ec, int signal) {
+      if (ec) return;
+      spdlog::info("signal {} received, shutting down", signal);
+      stop();
+    });
+  }
+  listener_->run();
+  std::vector<std::thread> pool;
+  for (int i = 1; i < threads; ++i) pool.emplace_back([this] { ioc_.run(); });
+  ioc_.run();
+  for (auto& t : pool) t.join();
+}
+
+void Server::stop() {
+  if (listener_) listener_->stop();
+  ioc_.stop();
+}
+
+}  // namespace corvane::app

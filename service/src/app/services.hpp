@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "auth/token.hpp"
+#include "db/database.hpp"
+#include "events/bus.hpp"
+
+namespace corvane::app {
+
+// The long-lived objects that handlers work with. Handlers receive a reference
+// when their routes are registered.
+struct Services {
+  Services(const std::filesystem::path& dbFile, std::string tokenSecret)
+      : db(dbFile), tokens(std::move(tokenSecret)) {}
+
+  db::Database db;
+  auth::TokenService tokens;
+  events::Bus bus;
+};
+
+}  // namespace corvane::app

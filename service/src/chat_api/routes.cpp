@@ -1,0 +1,10 @@
+#include "chat_api/routes.hpp"
+
+namespace corvane::chat_api {
+
+void registerRoutes(http::Router& router, app::Services& services) {
+  http::Router::Scope scope(router, "/chat");
+  registerChannelRoutes(scope, services);
+}
+
+}  // namespace corvane::chat_api

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/services.hpp"
+#include "http/router.hpp"
+
+namespace corvane::chat_api {
+
+// Everything under "/chat" (the realtime socket at "/chat/ws" is registered
+// with the upgrade registry, not here).
+void registerRoutes(http::Router& router, app::Services& services);
+
+void registerChannelRoutes(http::Router::Scope& scope, app::Services& services);
+
+}  // namespace corvane::chat_api

@@ -1,0 +1,124 @@
+#include "db/migrations.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <array>
+
+#include "db/database.hpp"
+
+namespace corvane::db {
+
+namespace {
+
+constexpr const char* kAccountsAndOrganizations = R"sql(
+CREATE TABLE users (
+  id TEXT PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,          -- stored trimmed and lower-cased
+  password_hash TEXT NOT NULL,
+  first_name TEXT NOT NULL DEFAULT '',
+  last_name TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL          -- ms since the epoch
+);
+CREATE TABLE organizations (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  plan TEXT,                           -- NULL until a plan is chosen
+  setup_state TEXT NOT NULL DEFAULT 'ready' CHECK (setup_state IN ('ready', 'pending', 'failed')),
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE org_members (
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  role TEXT NOT NULL CHECK (role IN ('owner', 'admin', 'member')),
+  joined_at INTEGER NOT NULL,
+  PRIMARY KEY (org_id, user_id)
+);
+CREATE INDEX org_members_by_user ON org_members(user_id, joined_at);
+CREATE TABLE invitations (
+  id TEXT PRIMARY KEY,
+  token TEXT NOT NULL UNIQUE,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  email TEXT NOT NULL,                 -- lower-cased
+  role TEXT NOT NULL DEFAULT 'member',
+  invited_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL,
+  accepted_at INTEGER
+);
+CREATE INDEX invitations_by_email ON invitations(email);
+CREATE TABLE revoked_tokens (
+  jti TEXT PRIMARY KEY,
+  expires_at INTEGER NOT NULL          -- seconds; rows may be pruned after this
+);
+)sql";
+
+constexpr const char* kChannels = R"sql(
+CREATE TABLE channels (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  description TEXT,
+  is_public INTEGER NOT NULL DEFAULT 1,
+  is_dm INTEGER NOT NULL DEFAULT 0,
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX channels_by_org ON channels(org_id, created_at);
+CREATE TABLE channel_members (
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  joined_at INTEGER NOT NULL,
+  last_read_seq INTEGER NOT NULL DEFAULT 0,
+  last_read_at INTEGER,                -- ms; NULL until first read
+  PRIMARY KEY (channel_id, user_id)
+);
+CREATE INDEX channel_members_by_user ON channel_members(user_id);
+-- Messages carry a per-channel sequence number; read state and unread counts
+-- are derived from it.
+CREATE TABLE messages (
+  id TEXT PRIMARY KEY,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  seq INTEGER NOT NULL,
+  user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  text TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL,
+  UNIQUE (channel_id, seq)
+);
+)sql";
+
+constexpr std::array kMigrations{
+    Migration{1, "accounts and organizations", kAccountsAndOrganizations},
+    Migration{2, "channels and read state", kChannels},
+};
+
+}  // namespace
+
+std::span<const Migration> migrations() { return kMigrations; }
+
+int schemaVersion(Connection& conn) {
+  conn.execScript(
+      "CREATE TABLE IF NOT EXISTS schema_version ("
+      " version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at INTEGER NOT NULL)");
+  auto st = conn.prepare("SELECT COALESCE(MAX(version), 0) FROM schema_version");
+  st.step();
+  return static_cast<int>(st.integer(0));
+}
+
+int migrate(Connection& conn) {
+  int current = schemaVersion(conn);
+  for (const auto& m : migrations()) {
+    if (m.version <= current) continue;
+    Transaction tx(conn);
+    conn.execScript(m.sql);
+    conn.prepare("INSERT INTO schema_version (version, name, applied_at) VALUES (?, ?, strftime('%s','now'))")
+        .bindAll(m.version, m.name)
+        .run();
+    tx.commit();
+    spdlog::info("database migrated to version {} ({})", m.version, m.name);
+    current = m.version;
+  }
+  return current;
+}
+
+}  // namespace corvane::db

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "http/cors.hpp"
+#include "http/faults.hpp"
+#include "http/router.hpp"
+
+namespace corvane::http {
+
+// Turns any request into an answer: CORS preflights, injected faults, routes,
+// stored files and the interface. The one place where handler exceptions
+// become a status and an {"error": ...} body.
+class Dispatcher {
+ public:
+  struct Config {
+    std::optional<std::filesystem::path> webRoot;
+    std::filesystem::path cdnRoot;
+  };
+
+  Dispatcher(Router router, CorsPolicy cors, Config config, FaultInjector* faults);
+
+  // Consumes a fault for the request, if any rule matches. Called before
+  // `handle` so the transport can wait out a delay without blocking a thread.
+  std::optional<Fault> takeFault(const Request& req) const;
+  Response handle(const Request& req, const std::optional<Fault>& fault = std::nullopt) const;
+  // The answer to a request whose body exceeded kMaxBodyBytes.
+  Response tooLarge(const Request& req) const;
+
+  CorsPolicy& cors() { return cors_; }
+
+ private:
+  Response route(const Request& req) const;
+  Response finish(const Request& req, Response res) const;
+
+  Router router_;
+  CorsPolicy cors_;
+  Config config_;
+  FaultInjector* faults_;
+};
+
+// Paths served by the API and file store rather than the interface.
+bool isServicePath(std::string_view path);
+
+}  // namespace corvane::http

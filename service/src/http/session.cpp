@@ -1,0 +1,158 @@
+#include "http/session.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+namespace corvane::http {
+
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+namespace net = boost::asio;
+
+namespace {
+
+constexpr auto kIoTimeout = std::chrono::seconds(30);
+constexpr auto kDrainTimeout = std::chrono::seconds(5);
+constexpr std::size_t kDrainLimit = 16 * kMaxBodyBytes;
+
+void fail(beast::error_code ec, const char* what) {
+  if (ec == net::error::operation_aborted || ec == beast::error::timeout ||
+      ec == net::error::connection_reset || ec == net::error::eof) {
+    spdlog::debug("http {}: {}", what, ec.message());
+    return;
+  }
+  spdlog::warn("http {}: {}", what, ec.message());
+}
+
+template <class Fields>
+Request toRequest(const bhttp::request_header<Fields>& h, std::string body) {
+  Headers headers;
+  for (const auto& f : h) headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+  Request req = Request::make(methodFromName(h.method_string()), std::string(h.target()),
+                              std::move(body), std::move(headers));
+  req.methodText = std::string(h.method_string());
+  return req;
+}
+
+}  // namespace
+
+Session::Session(net::ip::tcp::socket&& socket, std::shared_ptr<Dispatcher> dispatcher,
+                 std::shared_ptr<UpgradeRegistry> upgrades)
+    : stream_(std::move(socket)),
+      timer_(stream_.get_executor()),
+      dispatcher_(std::move(dispatcher)),
+      upgrades_(std::move(upgrades)) {}
+
+void Session::run() {
+  net::dispatch(stream_.get_executor(), beast::bind_front_handler(&Session::doRead, shared_from_this()));
+}
+
+void Session::doRead() {
+  parser_.emplace();
+  parser_->body_limit(kMaxBodyBytes);
+  stream_.expires_after(kIoTimeout);
+  bhttp::async_read(stream_, buffer_, *parser_,
+                    beast::bind_front_handler(&Session::onRead, shared_from_this()));
+}
+
+void Session::onRead(beast::error_code ec, std::size_t) {
+  started_ = std::chrono::steady_clock::now();
+  if (ec == bhttp::error::end_of_stream) return doClose();
+  if (ec == bhttp::error::body_limit) {
+    // The client may still be sending; answer, then read and discard the rest
+    // before closing so the answer is not lost to a connection reset.
+    Request req = toRequest(parser_->get().base(), {});
+    drainAfterWrite_ = true;
+    return send(req, dispatcher_->tooLarge(req), false);
+  }
+  if (ec) return fail(ec, "read");
+
+  auto message = parser_->release();
+  if (beast::websocket::is_upgrade(message)) {
+    std::string path(message.target().substr(0, message.target().find('?')));
+    if (auto handler = upgrades_->find(path)) {
+      stream_.expires_never();
+      return (*handler)(stream_.release_socket(), std::move(message), std::move(buffer_));
+    }
+  }
+  bool keepAlive = message.keep_alive();
+  auto req = std::make_shared<Request>(toRequest(message.base(), std::move(message.body())));
+  auto fault = dispatcher_->takeFault(*req);
+  closeAfterWrite_ = !keepAlive;
+  if (fault && fault->delay.count() > 0) {
+    stream_.expires_never();
+    timer_.expires_after(fault->delay);
+    timer_.async_wait([self = shared_from_this(), req, fault](beast::error_code wec) {
+      if (wec) return fail(wec, "fault delay");
+      self->respond(*req, fault);
+    });
+    return;
+  }
+  respond(*req, fault);
+}
+
+void Session::respond(const Request& req, const std::optional<Fault>& fault) {
+  send(req, dispatcher_->handle(req, fault), !closeAfterWrite_);
+}
+
+void Session::send(const Request& req, Response res, bool keepAlive) {
+  auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started_);
+  // The path only: query strings may carry tokens.
+  spdlog::info("{} {} {} {:.1f}ms", req.methodText, req.path, res.status, elapsed.count() / 1000.0);
+
+  res_ = {};
+  res_.version(11);
+  res_.result(static_cast<unsigned>(res.status));
+  res_.set(bhttp::field::server, "corvane-service");
+  for (auto& [name, value] : res.headers) res_.set(name, value);
+  res_.keep_alive(keepAlive);
+  if (req.method == Method::Head) {
+    res_.content_length(res.body.size());
+  } else {
+    res_.body() = std::move(res.body);
+    res_.prepare_payload();
+  }
+  stream_.expires_after(kIoTimeout);
+  bhttp::async_write(stream_, res_,
+                     beast::bind_front_handler(&Session::onWrite, shared_from_this(), keepAlive));
+}
+
+void Session::onWrite(bool keepAlive, beast::error_code ec, std::size_t) {
+  if (ec) return fail(ec, "write");
+  if (drainAfterWrite_) return drainThenClose();
+  if (!keepAlive) return doClose();
+  doRead();
+}
+
+void Session::drainThenClose() {
+  beast::error_code ec;
+  stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
+  stream_.expires_after(kDrainTimeout);
+  drainBuffer_.resize(16 * 1024);
+  doDrain();
+}
+
+void Session::doDrain() {
+  stream_.async_read_some(net::buffer(drainBuffer_),
+                          beast::bind_front_handler(&Session::onDrain, shared_from_this()));
+}
+
+void Session::onDrain(beast::error_code ec, std::size_t bytes) {
+  drained_ += bytes;
+  if (ec || drained_ > kDrainLimit) {
+    beast::error_code ignored;
+    stream_.socket().close(ignored);
+    return;
+  }
+  doDrain();
+}
+
+void Session::doClose() {
+  beast::error_code ec;
+  stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
+}
+
+}  // namespace corvane::http

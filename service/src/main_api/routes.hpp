@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/services.hpp"
+#include "http/router.hpp"
+
+namespace corvane::main_api {
+
+// Everything under "/main". Each resource registers its own routes.
+void registerRoutes(http::Router& router, app::Services& services);
+
+void registerAuthRoutes(http::Router::Scope& scope, app::Services& services);
+void registerOrgRoutes(http::Router::Scope& scope, app::Services& services);
+void registerBillingRoutes(http::Router::Scope& scope, app::Services& services);
+void registerInvitationRoutes(http::Router::Scope& scope, app::Services& services);
+
+}  // namespace corvane::main_api

@@ -1,0 +1,131 @@
+#include "seed/demo.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <vector>
+
+#include "auth/password.hpp"
+#include "store/users.hpp"
+#include "util/ids.hpp"
+
+namespace corvane::seed {
+
+namespace {
+
+using namespace demo_ids;
+
+struct SeedUser {
+  const char* id;
+  const char* email;
+  const char* first;
+  const char* last;
+};
+
+struct SeedChannel {
+  const char* id;
+  const char* org;
+  const char* name;
+  const char* description;
+  bool isPublic;
+  bool isDm;
+  const char* createdBy;
+  std::vector<const char*> members;  // empty: every member of the organization
+};
+
+const std::vector<SeedUser> kUsers{
+    {kAda, "ada@demo.test", "Ada", "Lovelace"},
+    {kGrace, "grace@demo.test", "Grace", "Hopper"},
+    {kLinus, "linus@demo.test", "Linus", "Torvalds"},
+    {kMargaret, "margaret@demo.test", "Margaret", "Hamilton"},
+};
+
+struct SeedMember {
+  const char* org;
+  const char* user;
+  const char* role;
+};
+
+const std::vector<SeedMember> kMembers{
+    {kDemoCo, kAda, "owner"},        {kDemoCo, kGrace, "admin"},
+    {kDemoCo, kLinus, "member"},     {kDemoCo, kMargaret, "member"},
+    {kOrbitLabs, kGrace, "owner"},   {kOrbitLabs, kAda, "member"},
+};
+
+const std::vector<SeedChannel> kChannels{
+    {"0d000000-0000-4000-8000-000000000201", kDemoCo, "general", "Company-wide announcements and chat", true, false, kAda, {}},
+    {"0d000000-0000-4000-8000-000000000202", kDemoCo, "random", "Anything goes", true, false, kAda, {}},
+    {"0d000000-0000-4000-8000-000000000203", kDemoCo, "engineering", "Building the product", true, false, kGrace, {}},
+    {"0d000000-0000-4000-8000-000000000204", kDemoCo, "assistant", "Ask the assistant", true, false, kAda, {}},
+    {kDemoLeadership, kDemoCo, "leadership", "Owners and admins only", false, false, kAda, {kAda, kGrace}},
+    {"0d000000-0000-4000-8000-000000000206", kDemoCo, "DM-ada-grace", nullptr, false, true, kAda, {kAda, kGrace}},
+    {"0d000000-0000-4000-8000-000000000211", kOrbitLabs, "general", "Orbit Labs at large", true, false, kGrace, {}},
+    {"0d000000-0000-4000-8000-000000000212", kOrbitLabs, "assistant", "Ask the assistant", true, false, kGrace, {}},
+    {"0d000000-0000-4000-8000-000000000213", kOrbitLabs, "launch", "Countdown to launch day", true, false, kGrace, {}},
+};
+
+}  // namespace
+
+void seedDemo(db::Database& db, const std::string& password) {
+  // Hash outside the lock and only for accounts that are missing.
+  std::vector<store::User> newUsers;
+  {
+    auto conn = db.lock();
+    for (const auto& u : kUsers) {
+      if (!store::findUserById(*conn, u.id) && !store::findUserByEmail(*conn, u.email)) {
+        newUsers.push_back(store::User{u.id, u.email, {}, u.first, u.last, 0});
+      }
+    }
+  }
+  for (auto& u : newUsers) u.passwordHash = auth::hashPassword(password);
+
+  auto conn = db.lock();
+  db::Transaction tx(*conn);
+  // A fixed base time keeps the seed identical from run to run and orders the
+  // channels as listed.
+  const std::int64_t base = 1704067200000;  // 2024-01-01T00:00:00Z
+  for (auto& u : newUsers) {
+    u.createdAt = base;
+    store::insertUser(*conn, u);
+  }
+  conn->prepare(
+          "INSERT OR IGNORE INTO organizations (id, name, plan, setup_state, created_by, created_at) "
+          "VALUES (?, 'Demo Co', 'team', 'ready', ?, ?), (?, 'Orbit Labs', 'team', 'ready', ?, ?)")
+      .bindAll(kDemoCo, kAda, base, kOrbitLabs, kGrace, base + 1000)
+      .run();
+  std::int64_t t = base;
+  for (const auto& m : kMembers) {
+    conn->prepare(
+            "INSERT OR IGNORE INTO org_members (org_id, user_id, role, joined_at) "
+            "SELECT ?, id, ?, ? FROM users WHERE id = ?")
+        .bindAll(m.org, m.role, t += 1000, m.user)
+        .run();
+  }
+  for (const auto& c : kChannels) {
+    conn->prepare(
+            "INSERT OR IGNORE INTO channels (id, org_id, name, description, is_public, is_dm, created_by, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(c.id, c.org, c.name,
+                 c.description ? std::optional<std::string>(c.description) : std::nullopt,
+                 c.isPublic, c.isDm, c.createdBy, t += 1000)
+        .run();
+    if (c.members.empty()) {
+      conn->prepare(
+              "INSERT OR IGNORE INTO channel_members (channel_id, user_id, joined_at) "
+              "SELECT ?, user_id, ? FROM org_members WHERE org_id = ?")
+          .bindAll(c.id, t, c.org)
+          .run();
+    } else {
+      for (const char* user : c.members) {
+        conn->prepare(
+                "INSERT OR IGNORE INTO channel_members (channel_id, user_id, joined_at) "
+                "SELECT ?, id, ? FROM users WHERE id = ?")
+            .bindAll(c.id, t, user)
+            .run();
+      }
+    }
+  }
+  tx.commit();
+  spdlog::info("demo data ready ({} new accounts)", newUsers.size());
+}
+
+}  // namespace corvane::seed

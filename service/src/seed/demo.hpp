@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "db/database.hpp"
+
+namespace corvane::seed {
+
+// Fixed ids of the demo data, so tests and scripts can address it directly.
+namespace demo_ids {
+inline constexpr const char* kDemoCo = "0d000000-0000-4000-8000-000000000001";
+inline constexpr const char* kOrbitLabs = "0d000000-0000-4000-8000-000000000002";
+inline constexpr const char* kAda = "0d000000-0000-4000-8000-000000000101";
+inline constexpr const char* kGrace = "0d000000-0000-4000-8000-000000000102";
+inline constexpr const char* kLinus = "0d000000-0000-4000-8000-000000000103";
+inline constexpr const char* kMargaret = "0d000000-0000-4000-8000-000000000104";
+inline constexpr const char* kDemoLeadership = "0d000000-0000-4000-8000-000000000205";
+}  // namespace demo_ids
+
+// Creates the demo organizations, accounts and channels. Whatever already
+// exists is left as it is, so running it again changes nothing (existing
+// accounts keep their password even when `password` differs).
+void seedDemo(db::Database& db, const std::string& password);
+
+}  // namespace corvane::seed

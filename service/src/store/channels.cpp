@@ -1,0 +1,77 @@
+#include "store/channels.hpp"
+
+#include "util/ids.hpp"
+
+namespace corvane::store {
+
+using nlohmann::json;
+
+namespace {
+
+json optionalText(const db::Statement& st, int col) {
+  return st.isNull(col) ? json(nullptr) : json(st.text(col));
+}
+
+json optionalInteger(const db::Statement& st, int col) {
+  return st.isNull(col) ? json(nullptr) : json(st.integer(col));
+}
+
+}  // namespace
+
+json visibleChannels(db::Connection& conn, const std::string& orgId, const std::string& userId) {
+  // Parameters: 1 = user, 2 = org. Unread counts are messages from others
+  // after the user's read position.
+  auto st = conn.prepare(R"sql(
+    SELECT c.id, c.org_id, c.name, c.description, c.is_public, c.is_dm, c.created_by, c.created_at,
+           COALESCE(me.last_read_seq, 0), me.last_read_at,
+           (SELECT COUNT(*) FROM messages x
+             WHERE x.channel_id = c.id AND x.seq > COALESCE(me.last_read_seq, 0)
+               AND (x.user_id IS NULL OR x.user_id <> ?1)),
+           lm.id, lm.seq, lm.text, lm.user_id, lm.created_at,
+           other.first_name, other.last_name, other.email, other.id
+    FROM channels c
+    LEFT JOIN channel_members me ON me.channel_id = c.id AND me.user_id = ?1
+    LEFT JOIN messages lm ON lm.channel_id = c.id
+         AND lm.seq = (SELECT MAX(seq) FROM messages WHERE channel_id = c.id)
+    LEFT JOIN users other ON c.is_dm = 1 AND other.id = (
+         SELECT om.user_id FROM channel_members om
+          WHERE om.channel_id = c.id AND om.user_id <> ?1 ORDER BY om.joined_at LIMIT 1)
+    WHERE c.org_id = ?2 AND ((c.is_public = 1 AND c.is_dm = 0) OR me.user_id IS NOT NULL)
+    ORDER BY c.created_at, c.id
+  )sql");
+  st.bind(1, userId).bind(2, orgId);
+  json list = json::array();
+  while (st.step()) {
+    bool isDm = st.integer(5) != 0;
+    json c = {
+        {"id", st.text(0)},
+        {"org_id", st.text(1)},
+        {"name", st.text(2)},
+        {"description", optionalText(st, 3)},
+        {"is_public", st.integer(4) != 0 && !isDm},
+        {"is_dm", isDm},
+        {"created_by", optionalText(st, 6)},
+        {"created_at", util::isoFromMillis(st.integer(7))},
+        {"last_read_seq", st.integer(8)},
+        {"last_read_at", st.isNull(9) ? json(nullptr) : json(util::isoFromMillis(st.integer(9)))},
+        {"unread_count", st.integer(10)},
+        {"last_message_id", optionalText(st, 11)},
+        {"last_message_seq", optionalInteger(st, 12)},
+        {"last_message_text", optionalText(st, 13)},
+        {"last_message_user_id", optionalText(st, 14)},
+        {"last_message_timestamp", optionalInteger(st, 15)},
+    };
+    if (isDm) {
+      std::string name = st.text(16);
+      std::string last = st.text(17);
+      if (!last.empty()) name += name.empty() ? last : " " + last;
+      c["dm_other_user_name"] = name.empty() ? json(nullptr) : json(name);
+      c["dm_other_user_email"] = optionalText(st, 18);
+      c["dm_other_user_id"] = optionalText(st, 19);
+    }
+    list.push_back(std::move(c));
+  }
+  return list;
+}
+
+}  // namespace corvane::store

@@ -116,7 +116,8 @@ constexpr const char* kFirstRun = R"JS(
   const host = window.__CORVANE_HOST__;
   const outcome = async (p) => { try { return "resolved: " + JSON.stringify(await p); } catch (e) { return "rejected: " + e.message; } };
   const result = {
-    href: location.href,
+    // the address the document was requested at (the interface may rewrite location afterwards)
+    requested: performance.getEntriesByType("navigation")[0].name,
     title: document.title,
     hasRoot: document.getElementById("root") !== null,
     userAgent: navigator.userAgent,
@@ -152,11 +153,11 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
   {
     Host host(root, {"CORVANE_START_PATH=/select-workspace", std::string("CORVANE_TEST_SCRIPT=") + kFirstRun});
     ASSERT_TRUE(host.spawned());
-    EXPECT_EQ(host.wait_for_line("main frame loaded: "), "corvane://app/select-workspace");
+    EXPECT_TRUE(host.wait_for_line("main frame loaded: ").starts_with("corvane://app/"));
     const json r = result_of(host);
     EXPECT_EQ(r.value("title", ""), "Corvane");  // the index document answered the route
     EXPECT_TRUE(r.value("hasRoot", false));
-    EXPECT_EQ(r.value("href", ""), "corvane://app/select-workspace");
+    EXPECT_EQ(r.value("requested", ""), "corvane://app/select-workspace");
     EXPECT_EQ(r.value("userAgent", ""),
               "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
               "Version/17.4 Safari/605.1.15");
@@ -183,7 +184,7 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
     // A restart keeps local storage: a signed-in session survives.
     Host host(root, {std::string("CORVANE_TEST_SCRIPT=") + kSecondRun});
     ASSERT_TRUE(host.spawned());
-    EXPECT_EQ(host.wait_for_line("main frame loaded: "), "corvane://app/index.html");
+    EXPECT_TRUE(host.wait_for_line("main frame loaded: ").starts_with("corvane://app/"));
     const json r = result_of(host);
     EXPECT_EQ(r.value("token", ""), "smoke-token");
     std::printf("sidebar_state after restart: \"%s\"\n", r.value("cookie", "").c_str());

@@ -1,10 +1,12 @@
 import { buildUrl, type UrlPart } from "./buildUrl";
 import { chatApiUrl } from "./config";
 import { createChannelEndpoints, type ChannelEndpoints } from "./chat/channels";
+import { createMessageEndpoints, type MessageEndpoints } from "./chat/messages";
+import { createPresenceEndpoints, type PresenceEndpoints } from "./chat/presence";
 
 // Each area of the chat service contributes its endpoints from its own module
 // under api/chat/; this record is the one place that assembles them.
-export interface ChatApiClient extends ChannelEndpoints {
+export interface ChatApiClient extends ChannelEndpoints, MessageEndpoints, PresenceEndpoints {
   buildChatUrl(...parts: UrlPart[]): string;
 }
 
@@ -13,6 +15,8 @@ export function createChatApiClient(baseUrl: string = chatApiUrl): ChatApiClient
   return {
     buildChatUrl,
     ...createChannelEndpoints(buildChatUrl),
+    ...createMessageEndpoints(buildChatUrl),
+    ...createPresenceEndpoints(buildChatUrl),
   };
 }
 

@@ -1,0 +1,90 @@
+import { z } from "zod";
+import type { UrlPart } from "../buildUrl";
+import { requestJson } from "../request";
+
+/**
+ * A message as the chat service sends it. Only the id is checked here; the
+ * message store normalises every other field, since their types vary between
+ * service versions (numbers as text, lists as JSON text).
+ */
+export const wireMessageSchema = z.looseObject({ id: z.union([z.string(), z.number()]) });
+export type WireMessage = z.infer<typeof wireMessageSchema>;
+
+const seqSchema = z.number().nullish().catch(null).transform((value) => value ?? null);
+const hasMoreSchema = z.boolean().nullish().catch(false).transform((value) => value ?? false);
+const messageListSchema = z.array(wireMessageSchema).nullish().transform((value) => value ?? []);
+
+const bootstrapSchema = z.object({
+  messages: messageListSchema,
+  hasMore: hasMoreSchema,
+  latestSeq: seqSchema,
+  oldestSeq: seqSchema,
+});
+export type ChannelBootstrap = z.output<typeof bootstrapSchema>;
+
+const olderPageSchema = z.object({ messages: messageListSchema, hasMore: hasMoreSchema, oldestSeq: seqSchema });
+export type OlderMessagesPage = z.output<typeof olderPageSchema>;
+
+const afterPageSchema = z.object({ messages: messageListSchema });
+
+const sentSchema = z.object({ message: wireMessageSchema });
+
+export interface MessageEndpoints {
+  fetchChannelBootstrap(args: { token: string; channelId: string }): Promise<ChannelBootstrap>;
+  /** Pages before a message id when one is given, else before a sequence number. */
+  fetchOlderChannelMessages(args: {
+    token: string;
+    channelId: string;
+    beforeId?: string | null;
+    beforeSeq?: number | null;
+    limit?: number;
+  }): Promise<OlderMessagesPage>;
+  fetchChannelMessagesAfterSeq(args: {
+    token: string;
+    channelId: string;
+    afterSeq: number;
+    limit?: number;
+  }): Promise<{ messages: WireMessage[] }>;
+  addMessage(args: { token: string; channelId: string; text: string; attachmentIds?: string[] }): Promise<WireMessage>;
+}
+
+export function createMessageEndpoints(buildChatUrl: (...parts: UrlPart[]) => string): MessageEndpoints {
+  return {
+    async fetchChannelBootstrap({ token, channelId }) {
+      const answer = await requestJson(buildChatUrl("channels", channelId, "bootstrap"), {
+        token,
+        fallbackError: "Failed to bootstrap channel",
+      });
+      return bootstrapSchema.parse(answer);
+    },
+
+    async fetchOlderChannelMessages({ token, channelId, beforeId, beforeSeq, limit = 50 }) {
+      const query = beforeId ? { beforeId, limit } : { beforeSeq, limit };
+      const answer = await requestJson(buildChatUrl("channels", channelId, "messages", "paginated", { query }), {
+        token,
+        fallbackError: "Failed to load older messages",
+      });
+      return olderPageSchema.parse(answer);
+    },
+
+    async fetchChannelMessagesAfterSeq({ token, channelId, afterSeq, limit = 100 }) {
+      const query = { afterSeq, limit };
+      const answer = await requestJson(buildChatUrl("channels", channelId, "messages", "paginated", { query }), {
+        token,
+        fallbackError: "Failed to catch up channel messages",
+      });
+      return afterPageSchema.parse(answer);
+    },
+
+    async addMessage({ token, channelId, text, attachmentIds }) {
+      const body = attachmentIds && attachmentIds.length > 0 ? { text, attachmentIds } : { text };
+      const answer = await requestJson(buildChatUrl("channels", channelId, "messages"), {
+        method: "POST",
+        token,
+        body,
+        fallbackError: "Failed to send message",
+      });
+      return sentSchema.parse(answer).message;
+    },
+  };
+}

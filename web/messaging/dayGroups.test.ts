@@ -1,0 +1,53 @@
+import { describe, expect, it } from "vitest";
+import type { DisplayItem } from "./callNotices";
+import { dayLabel, groupByDay, regroup, utcDay } from "./dayGroups";
+import { makeMessage } from "./testMessages";
+import type { Message } from "./messageTypes";
+
+const item = (overrides: Partial<Message> & { id: string }): DisplayItem => ({ message: makeMessage(overrides), call: null });
+const at = (iso: string) => Date.parse(iso);
+const NOW = at("2025-06-10T12:00:00Z");
+
+describe("day groups", () => {
+  it("splits 23:59 and 00:01 UTC into two days", () => {
+    const groups = groupByDay(
+      [item({ id: "a", timestamp: at("2025-03-04T23:59:00Z") }), item({ id: "b", timestamp: at("2025-03-05T00:01:00Z") })],
+      NOW,
+    );
+    expect(groups.map((group) => group.label)).toEqual(["March 4", "March 5"]);
+  });
+
+  it.each([
+    ["2025-06-10T00:00:00Z", "Today"],
+    ["2025-06-09T23:59:59Z", "Yesterday"],
+    ["2025-03-05T10:00:00Z", "March 5"],
+    ["2024-03-05T10:00:00Z", "March 5, 2024"],
+  ])("labels %s as %s", (iso, label) => {
+    expect(dayLabel(utcDay(at(iso)), NOW)).toBe(label);
+  });
+
+  it.each([
+    ["300 s later from the same author", { userId: "u1", timestamp: 300_000 }, false],
+    ["301 s later from the same author", { userId: "u1", timestamp: 301_000 }, true],
+    ["another author", { userId: "u2", timestamp: 1000 }, true],
+  ])("shows a header for %s: %s", (_name, second, header) => {
+    const [group] = groupByDay([item({ id: "a", userId: "u1", timestamp: 0 }), item({ id: "b", ...second })], NOW);
+    expect(group?.rows.map((row) => row.showHeader)).toEqual([true, header]);
+  });
+
+  it("always shows a header after a deleted message", () => {
+    const [group] = groupByDay([item({ id: "a", deleted: true, timestamp: 0 }), item({ id: "b", timestamp: 1000 })], NOW);
+    expect(group?.rows[1]?.showHeader).toBe(true);
+  });
+
+  it("extends the groups for one appended item and regroups for anything else", () => {
+    const first = [item({ id: "a", timestamp: NOW - 1000 })];
+    const groups = groupByDay(first, NOW);
+    const appended = [...first, item({ id: "b", timestamp: NOW })];
+    const extended = regroup({ items: first, groups }, appended, NOW);
+    expect(extended).toEqual(groupByDay(appended, NOW));
+    expect(groups[0]?.rows).toHaveLength(1);
+    const replaced = [item({ id: "z", timestamp: NOW - 2000 }), ...first];
+    expect(regroup({ items: first, groups }, replaced, NOW)).toEqual(groupByDay(replaced, NOW));
+  });
+});

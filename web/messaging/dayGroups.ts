@@ -1,0 +1,94 @@
+import type { DisplayItem } from "./callNotices";
+
+const DAY_MS = 86_400_000;
+/** Messages from one author closer than this share the first one's header. */
+export const HEADER_GAP_MS = 300_000;
+
+export interface DayRow {
+  item: DisplayItem;
+  showHeader: boolean;
+}
+
+export interface DayGroup {
+  /** Days since the epoch in UTC. */
+  day: number;
+  label: string;
+  rows: DayRow[];
+}
+
+export function utcDay(timestamp: number): number {
+  return Math.floor(timestamp / DAY_MS);
+}
+
+const monthDay = new Intl.DateTimeFormat("en-US", { month: "long", day: "numeric", timeZone: "UTC" });
+const monthDayYear = new Intl.DateTimeFormat("en-US", { month: "long", day: "numeric", year: "numeric", timeZone: "UTC" });
+
+export function dayLabel(day: number, now: number): string {
+  const today = utcDay(now);
+  if (day === today) return "Today";
+  if (day === today - 1) return "Yesterday";
+  const date = new Date(day * DAY_MS);
+  const sameYear = date.getUTCFullYear() === new Date(now).getUTCFullYear();
+  return (sameYear ? monthDay : monthDayYear).format(date);
+}
+
+/** Whether a row starts a new author block rather than continuing the one above. */
+export function needsHeader(previous: DisplayItem | undefined, current: DisplayItem): boolean {
+  if (!previous) return true;
+  if (previous.message.deleted) return true;
+  if (previous.message.userId !== current.message.userId) return true;
+  return current.message.timestamp - previous.message.timestamp > HEADER_GAP_MS;
+}
+
+export function groupByDay(items: readonly DisplayItem[], now: number): DayGroup[] {
+  const groups: DayGroup[] = [];
+  for (const item of items) appendRow(groups, item, now);
+  return groups;
+}
+
+function appendRow(groups: DayGroup[], item: DisplayItem, now: number): void {
+  const day = utcDay(item.message.timestamp);
+  let group = groups[groups.length - 1];
+  if (!group || group.day !== day) {
+    group = { day, label: dayLabel(day, now), rows: [] };
+    groups.push(group);
+  }
+  const previous = group.rows[group.rows.length - 1]?.item;
+  group.rows.push({ item, showHeader: needsHeader(previous, item) });
+}
+
+/**
+ * Regrouping a long channel for every new message is wasteful: when the only change is
+ * one item appended at the end (everything before it unchanged), only the last group is
+ * copied and extended. Anything else regroups from scratch.
+ */
+export function regroup(
+  previous: { items: readonly DisplayItem[]; groups: DayGroup[] } | null,
+  items: readonly DisplayItem[],
+  now: number,
+): DayGroup[] {
+  if (previous && isSingleAppend(previous.items, items)) {
+    const groups = previous.groups.slice();
+    const last = groups[groups.length - 1];
+    if (last) groups[groups.length - 1] = { ...last, rows: last.rows.slice() };
+    appendRow(groups, items[items.length - 1] as DisplayItem, now);
+    return groups;
+  }
+  return groupByDay(items, now);
+}
+
+function isSingleAppend(before: readonly DisplayItem[], after: readonly DisplayItem[]): boolean {
+  if (after.length !== before.length + 1 || before.length === 0) return false;
+  for (let index = 0; index < before.length; index += 1) {
+    const a = before[index] as DisplayItem;
+    const b = after[index] as DisplayItem;
+    if (a.message !== b.message || !sameCall(a, b)) return false;
+  }
+  return true;
+}
+
+function sameCall(a: DisplayItem, b: DisplayItem): boolean {
+  if (a.call === b.call) return true;
+  if (!a.call || !b.call) return false;
+  return a.call.ended === b.call.ended && a.call.durationLabel === b.call.durationLabel && a.call.role === b.call.role;
+}

@@ -1,0 +1,58 @@
+/** Client form of a channel message; client-only fields start with an underscore. */
+export interface Message {
+  id: string;
+  text: string;
+  userId: string;
+  timestamp: number;
+  messageSeq?: number;
+  edited: boolean;
+  deleted: boolean;
+  attachments: Attachment[];
+  blocks?: unknown;
+  isBot: boolean;
+  botName: string | null;
+  botAvatarUrl: string | null;
+  pollData?: PollData;
+  reactions: Reaction[];
+  threadCount: number;
+  threadParticipantIds: string[];
+  _optimistic?: boolean;
+  _failed?: boolean;
+  _error?: string;
+  _attachmentIds?: string[];
+}
+
+export interface Attachment {
+  id: string;
+  key: string;
+  url: string;
+  name: string;
+  size: number;
+  contentType: string;
+  bucket: string | null;
+  uploadedBy: string | null;
+  uploadedAt: string | number | null;
+  transcodedUrl: string | null;
+  transcodedContentType: string | null;
+  transcodeStatus: string | null;
+  transcodeError: string | null;
+}
+
+export interface Reaction {
+  emoji: string;
+  count: number;
+  userIds: string[];
+  hasCurrentUser: boolean;
+}
+
+/** Poll state is kept as the service sends it; only `options` is known to the client. */
+export interface PollData {
+  options?: unknown[];
+  [key: string]: unknown;
+}
+
+export const TEMP_ID_PREFIX = "temp-";
+
+export function isTemporaryId(id: string): boolean {
+  return id.startsWith(TEMP_ID_PREFIX);
+}

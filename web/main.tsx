@@ -5,12 +5,14 @@ import { logServiceAddresses } from "./api/config";
 import { setSessionNavigator } from "./api/session/navigation";
 import { scheduleSplashDismissal } from "./assets/splash";
 import { applyInitialTheme } from "./app/theme";
+import { wireSessionToRealtime } from "./app/sessionWiring";
 import { browserGuardContext } from "./app/routing/guardContext";
 import { createRoutes } from "./app/routing/routes";
 
 scheduleSplashDismissal(document, window.localStorage);
 logServiceAddresses();
 applyInitialTheme();
+wireSessionToRealtime();
 
 const router = createBrowserRouter(createRoutes(browserGuardContext));
 setSessionNavigator((to, options) => void router.navigate(to, { replace: options?.replace ?? false }));

@@ -9,8 +9,7 @@ export type SessionHookName =
   | "disconnectRealtime"
   | "closeInvitationDialogs"
   | "closeFrameDialogs"
-  | "clearThreadAndComposer"
-  | "forgetToken";
+  | "clearThreadAndComposer";
 
 type Hook = () => void;
 

@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setSessionNavigator } from "./navigation";
 import { registerSessionHook } from "./sessionHooks";
+import { sessionStore } from "./sessionState";
 import { applySession, onSessionInvalid, signOut } from "./sessionOperations";
 
 const navigate = vi.fn();
@@ -12,6 +13,7 @@ beforeEach(() => {
   navigate.mockReset();
   setSessionNavigator(navigate);
   window.history.replaceState(null, "", "/");
+  sessionStore.setState({ token: "in-memory" });
 });
 
 afterEach(() => {
@@ -21,7 +23,7 @@ afterEach(() => {
 
 function trackHooks() {
   const ran: string[] = [];
-  for (const name of ["resetMessageStore", "resetTaskStore", "disconnectRealtime", "closeInvitationDialogs", "forgetToken"] as const) {
+  for (const name of ["resetMessageStore", "resetTaskStore", "disconnectRealtime", "closeInvitationDialogs"] as const) {
     unregister.push(registerSessionHook(name, () => ran.push(name)));
   }
   return ran;
@@ -51,7 +53,8 @@ describe("signOut", () => {
     localStorage.setItem("theme", "dark");
     await signOut({ inviteToken: "inv" });
     expect({ ...localStorage }).toEqual({ theme: "dark" });
-    expect(ran).toEqual(["resetMessageStore", "disconnectRealtime", "resetTaskStore", "closeInvitationDialogs", "forgetToken"]);
+    expect(ran).toEqual(["resetMessageStore", "disconnectRealtime", "resetTaskStore", "closeInvitationDialogs"]);
+    expect(sessionStore.getState().token).toBeNull();
     expect(warn).toHaveBeenCalledWith("[MainApp] Logout request failed, clearing local session anyway:", expect.any(TypeError));
     expect(navigate).toHaveBeenCalledWith("/login?inviteToken=inv", undefined);
     warn.mockRestore();
@@ -80,7 +83,8 @@ describe("onSessionInvalid", () => {
     window.history.replaceState(null, "", "/?inviteToken=abc&email=x%40y.z&channelId=c");
     localStorage.setItem("token", "t");
     onSessionInvalid();
-    expect(ran).toEqual(["resetMessageStore", "resetTaskStore", "disconnectRealtime", "closeInvitationDialogs", "forgetToken"]);
+    expect(ran).toEqual(["resetMessageStore", "resetTaskStore", "disconnectRealtime", "closeInvitationDialogs"]);
+    expect(sessionStore.getState().token).toBeNull();
     expect(localStorage.getItem("token")).toBeNull();
     expect(navigate).toHaveBeenCalledWith("/login?inviteToken=abc", { replace: true });
   });

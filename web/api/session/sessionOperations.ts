@@ -2,6 +2,7 @@ import { isCorvaneApiError } from "../request";
 import { logout, type SignedInSession } from "./authApi";
 import { currentSearchParam, navigateTo, pathWithParams } from "./navigation";
 import { runSessionHooks } from "./sessionHooks";
+import { forgetSessionToken } from "./sessionState";
 import { ORG_ID_KEY, TOKEN_KEY, USER_ID_KEY, clearStoredSession } from "./storage";
 
 /** Stores a fresh sign-in and opens the workspace, or the chooser when none is bound yet. */
@@ -23,7 +24,8 @@ export function clearSessionAndDisconnect(): void {
 
 /** The answer to any 401 from an authenticated request. */
 export function onSessionInvalid(): void {
-  runSessionHooks("resetMessageStore", "resetTaskStore", "disconnectRealtime", "closeInvitationDialogs", "forgetToken");
+  runSessionHooks("resetMessageStore", "resetTaskStore", "disconnectRealtime", "closeInvitationDialogs");
+  forgetSessionToken();
   clearStoredSession();
   navigateTo(pathWithParams("/login", { inviteToken: currentSearchParam("inviteToken") }), { replace: true });
 }
@@ -44,7 +46,8 @@ export async function signOut({ inviteToken, redirectTo }: SignOutOptions = {}):
     }
   }
   clearSessionAndDisconnect();
-  runSessionHooks("resetTaskStore", "closeInvitationDialogs", "forgetToken");
+  runSessionHooks("resetTaskStore", "closeInvitationDialogs");
+  forgetSessionToken();
   clearStoredSession();
   const invite = inviteToken?.trim() ? inviteToken : null;
   if (redirectTo === "accept_invite_signup" && invite) {

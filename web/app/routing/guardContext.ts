@@ -2,7 +2,7 @@ import { z } from "zod";
 import { buildApiUrl } from "../../api/buildUrl";
 import { requestJson } from "../../api/request";
 import { clearStoredSession, hasSession, needsWorkspaceSelection } from "../../api/session/storage";
-import { checkWorkspaceAccess } from "./accessCheck";
+import { checkWorkspaceAccess } from "../../api/session/accessCheck";
 import type { GuardContext, InviteCheck } from "./guards";
 
 const inviteAnswerSchema = z.looseObject({

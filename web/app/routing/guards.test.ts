@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { AccessResult } from "./accessCheck";
+import type { AccessResult } from "../../api/session/accessCheck";
 import { guardRoute, type GuardContext, type GuardedRoute, type InviteCheck } from "./guards";
 
 type Session = "none" | "needs-selection" | "workspace";

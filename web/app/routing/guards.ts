@@ -1,4 +1,4 @@
-import type { AccessCheckOptions, AccessResult } from "./accessCheck";
+import type { AccessCheckOptions, AccessResult } from "../../api/session/accessCheck";
 import { pathWithParams } from "../../api/session/navigation";
 
 export type GuardedRoute =

@@ -2,7 +2,8 @@ import { redirect, type RouteObject, type ShouldRevalidateFunction } from "react
 import { LoginPage } from "../auth/LoginPage";
 import { NotFound } from "../NotFound";
 import { PlaceholderScreen } from "../PlaceholderScreen";
-import { SignedInHome } from "../workspace/SignedInHome";
+import { WorkspaceChooserPage } from "../chooser/WorkspaceChooserPage";
+import { WorkspacePage } from "../workspace/WorkspacePage";
 import { guardRoute, type GuardContext, type GuardedRoute } from "./guards";
 import { InitialGuardFallback, RootLayout } from "./RootLayout";
 
@@ -27,11 +28,11 @@ export function createRoutes(ctx: GuardContext): RouteObject[] {
       element: <RootLayout />,
       HydrateFallback: InitialGuardFallback,
       children: [
-        { path: "/", loader: guarded("/", ctx), shouldRevalidate: workspaceRevalidation, element: <SignedInHome /> },
+        { path: "/", loader: guarded("/", ctx), shouldRevalidate: workspaceRevalidation, element: <WorkspacePage /> },
         { path: "/login", loader: guarded("/login", ctx), element: <LoginPage /> },
         { path: "/signup", loader: guarded("/signup", ctx), element: <PlaceholderScreen title="Create your account" /> },
         { path: "/forgot-password", loader: guarded("/forgot-password", ctx), element: <PlaceholderScreen title="Reset your password" /> },
-        { path: "/select-workspace", loader: guarded("/select-workspace", ctx), element: <PlaceholderScreen title="Select a workspace" /> },
+        { path: "/select-workspace", loader: guarded("/select-workspace", ctx), element: <WorkspaceChooserPage /> },
         { path: "/onboarding/no-org", loader: guarded("/onboarding/no-org", ctx), element: <PlaceholderScreen title="No active workspaces yet" /> },
         { path: "/select-plan", loader: guarded("/select-plan", ctx), element: <PlaceholderScreen title="Choose a plan" /> },
         { path: "/payment-verification", loader: guarded("/payment-verification", ctx), element: <PlaceholderScreen title="Verifying payment" /> },

@@ -1,5 +1,5 @@
-import { buildApiUrl } from "../../api/buildUrl";
-import { TOKEN_KEY } from "../../api/session/storage";
+import { buildApiUrl } from "../buildUrl";
+import { TOKEN_KEY } from "./storage";
 
 export interface AccessResult {
   allowed: boolean;

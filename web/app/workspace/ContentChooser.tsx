@@ -1,0 +1,44 @@
+import { chooseContent, type WorkspaceView } from "./channelSelection";
+import type { WorkspaceNavigation } from "./useWorkspaceSelection";
+import { retryWorkspaceLoad } from "./useWorkspaceLoading";
+import { ChannelUnavailable, ViewPlaceholder, WelcomeScreen, WorkspaceLoadError } from "./WorkspaceScreens";
+import { useWorkspace } from "./workspaceStore";
+
+const VIEW_TITLES: Record<WorkspaceView, string> = {
+  invites: "Invitations",
+  home: "Home",
+  activity: "Activity",
+  tasks: "Tasks",
+  files: "Files",
+  apps: "Apps",
+};
+
+export function ContentChooser({ navigation }: { navigation: WorkspaceNavigation }) {
+  const channels = useWorkspace((state) => state.channels);
+  const channelsLoaded = useWorkspace((state) => state.channelsLoaded);
+  const channelError = useWorkspace((state) => state.channelError);
+  const retrying = useWorkspace((state) => state.retrying);
+  const choice = chooseContent({
+    view: navigation.view,
+    channels,
+    channelsLoaded,
+    selectedChannelId: navigation.selectedChannelId,
+    channelError,
+  });
+  const goHome = () => navigation.showView("home");
+
+  switch (choice.kind) {
+    case "view":
+      return <ViewPlaceholder title={VIEW_TITLES[choice.view]} />;
+    case "assistant":
+      return <ViewPlaceholder title="Assistant" />;
+    case "channel":
+      return <ViewPlaceholder title={`# ${choice.channel.name}`} />;
+    case "load-error":
+      return <WorkspaceLoadError message={choice.message} retrying={retrying} onRetry={retryWorkspaceLoad} onGoHome={goHome} />;
+    case "unavailable":
+      return <ChannelUnavailable onGoHome={goHome} />;
+    case "welcome":
+      return <WelcomeScreen />;
+  }
+}

@@ -1,0 +1,15 @@
+import { Dialog } from "../ui/Dialog";
+import { frameDialogs, useFrameDialogs } from "./frameDialogs";
+
+// Each dialog's content arrives with its own screen; until then the frame
+// opens and closes them under their titles so the entry points work.
+export function FrameDialogs() {
+  const { orgCreation, orgSettings, profile } = useFrameDialogs((state) => state);
+  return (
+    <>
+      <Dialog open={orgCreation} onOpenChange={(open) => frameDialogs.setState({ orgCreation: open })} title="Create Organization" />
+      <Dialog open={orgSettings !== null} onOpenChange={(open) => !open && frameDialogs.setState({ orgSettings: null })} title="Organization Settings" />
+      <Dialog open={profile} onOpenChange={(open) => frameDialogs.setState({ profile: open })} title="Profile" />
+    </>
+  );
+}

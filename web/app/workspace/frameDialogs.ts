@@ -1,0 +1,38 @@
+import { createStore } from "zustand/vanilla";
+import { useStore } from "zustand";
+import { registerSessionHook } from "../../api/session/sessionHooks";
+
+export type OrgSettingsTab = "overview" | "members";
+
+export interface FrameDialogs {
+  channelCreation: boolean;
+  orgCreation: boolean;
+  orgSettings: OrgSettingsTab | null;
+  profile: boolean;
+  invitationPrompt: boolean;
+}
+
+const closed: FrameDialogs = {
+  channelCreation: false,
+  orgCreation: false,
+  orgSettings: null,
+  profile: false,
+  invitationPrompt: false,
+};
+
+export const frameDialogs = createStore<FrameDialogs>(() => ({ ...closed }));
+
+export function useFrameDialogs<T>(select: (state: FrameDialogs) => T): T {
+  return useStore(frameDialogs, select);
+}
+
+export function openFrameDialog(change: Partial<FrameDialogs>): void {
+  frameDialogs.setState(change);
+}
+
+export function closeFrameDialogs(): void {
+  frameDialogs.setState({ ...closed });
+}
+
+registerSessionHook("closeFrameDialogs", closeFrameDialogs);
+registerSessionHook("closeInvitationDialogs", () => frameDialogs.setState({ invitationPrompt: false }));

@@ -1,0 +1,156 @@
+import { isCorvaneApiError } from "../../api/request";
+import type { LoadKeyHolder } from "./loadKey";
+import { loadWithRetries, WorkspaceLoadStatusError, type RetryOptions } from "./retryPolicy";
+import * as api from "./workspaceApi";
+import { workspaceIntegrations } from "./integrations";
+import { CHANNEL_LOAD_ERROR, DEFAULT_ORG_NAME, normaliseChannels, workspaceActions, workspaceStore } from "./workspaceStore";
+
+export interface LoadScope {
+  token: string;
+  orgId: string | null;
+  userId: string | null;
+  key: string;
+  keys: LoadKeyHolder;
+  onSessionInvalid(): void;
+  /** Test seams for the retry waits. */
+  retry?: Pick<RetryOptions, "sleep" | "random">;
+  api?: Partial<typeof api>;
+}
+
+function statusOf(error: unknown): number | null {
+  if (isCorvaneApiError(error) || error instanceof WorkspaceLoadStatusError) return error.status;
+  return null;
+}
+
+function call<K extends keyof typeof api>(scope: LoadScope, name: K): (typeof api)[K] {
+  return (scope.api?.[name] ?? api[name]) as (typeof api)[K];
+}
+
+const current = (scope: LoadScope) => () => scope.keys.isCurrent(scope.key);
+
+const channelLoads = new Map<string, Promise<void>>();
+
+/** The channel list; a second request under the same load key joins the running one. */
+export function loadChannels(scope: LoadScope): Promise<void> {
+  const running = channelLoads.get(scope.key);
+  if (running) return running;
+  const isCurrent = current(scope);
+  const orgId = scope.orgId;
+  const load = (async () => {
+    try {
+      const outcome = await loadWithRetries("channels", () => call(scope, "listChannels")(scope.token), { isCurrent, ...scope.retry });
+      if (outcome.stale || !isCurrent() || !orgId) return;
+      const channels = normaliseChannels(outcome.value, orgId);
+      workspaceActions.channelsLoaded(workspaceIntegrations.applyReadMarks?.(channels) ?? channels);
+    } catch (error) {
+      if (!isCurrent()) return;
+      const status = statusOf(error);
+      if (status === 401) scope.onSessionInvalid();
+      else if (status === 403 || status === 409) workspaceActions.channelsLoaded([]);
+      else {
+        console.error("Failed to load channels:", error);
+        workspaceActions.channelsFailed(CHANNEL_LOAD_ERROR);
+      }
+    } finally {
+      channelLoads.delete(scope.key);
+    }
+  })();
+  channelLoads.set(scope.key, load);
+  return load;
+}
+
+export async function loadOrgMembers(scope: LoadScope): Promise<void> {
+  const { orgId, token } = scope;
+  if (!orgId) return;
+  const isCurrent = current(scope);
+  try {
+    const members = await call(scope, "fetchOrgMembers")(token, orgId);
+    if (!isCurrent()) return;
+    workspaceActions.membersLoaded(members);
+    const queryPresence = workspaceIntegrations.queryPresence;
+    if (!queryPresence) return;
+    const ids = [...new Set([...members.map((member) => member.id), ...(scope.userId ? [scope.userId] : [])])];
+    const presence = await queryPresence(token, ids);
+    if (isCurrent()) workspaceActions.applyPresence(presence);
+  } catch (error) {
+    if (!isCurrent()) return;
+    if (error instanceof Error && error.message.startsWith("HTTP 401")) scope.onSessionInvalid();
+    else console.error("[MainApp] Failed to load org members:", error);
+  }
+}
+
+export async function loadOrgDetails(scope: LoadScope): Promise<void> {
+  const { orgId, token } = scope;
+  if (!orgId) return;
+  const isCurrent = current(scope);
+  try {
+    const outcome = await loadWithRetries("organization details", () => call(scope, "fetchOrgDetails")(token, orgId), {
+      isCurrent,
+      ...scope.retry,
+    });
+    if (outcome.stale || !isCurrent()) return;
+    if (outcome.value.name) workspaceStore.setState({ orgName: outcome.value.name });
+  } catch (error) {
+    if (!isCurrent()) return;
+    const status = statusOf(error);
+    if (status === 401) scope.onSessionInvalid();
+    else if (status === 403 || status === 409) workspaceStore.setState({ orgName: DEFAULT_ORG_NAME });
+    else console.error("[MainApp] Failed to load org details:", error);
+  }
+}
+
+export async function loadUserOrganizations(scope: LoadScope): Promise<void> {
+  const isCurrent = current(scope);
+  try {
+    const outcome = await loadWithRetries("user organizations", () => call(scope, "fetchUserOrganizations")(scope.token), {
+      isCurrent,
+      ...scope.retry,
+    });
+    if (outcome.stale || !isCurrent()) return;
+    const { orgs, repairNeededOrganizations } = outcome.value;
+    const active = scope.orgId ? orgs.find((org) => org.id === scope.orgId) : undefined;
+    workspaceStore.setState({
+      orgs,
+      repairOrgs: repairNeededOrganizations,
+      orgsLoaded: true,
+      ...(active?.name ? { orgName: active.name } : {}),
+    });
+  } catch (error) {
+    if (!isCurrent()) return;
+    if (statusOf(error) === 401) {
+      scope.onSessionInvalid();
+      return;
+    }
+    console.error("[MainApp] Failed to load user organizations:", error);
+    workspaceStore.setState({ orgsLoaded: true });
+  }
+}
+
+export async function loadPendingInvitations(scope: LoadScope): Promise<void> {
+  const isCurrent = current(scope);
+  try {
+    const invitations = await call(scope, "fetchPendingInvitations")(scope.token);
+    if (!isCurrent()) return;
+    workspaceStore.setState({ invitations, invitationsLoaded: true });
+  } catch (error) {
+    if (!isCurrent()) return;
+    if (statusOf(error) === 401) {
+      scope.onSessionInvalid();
+      return;
+    }
+    console.error("[MainApp] Failed to load pending invitations:", error);
+    workspaceStore.setState({ invitationsLoaded: true });
+  }
+}
+
+export async function loadCurrentUser(scope: LoadScope): Promise<void> {
+  const isCurrent = current(scope);
+  try {
+    const user = await call(scope, "fetchCurrentUser")(scope.token);
+    if (isCurrent()) workspaceStore.setState({ currentUser: user });
+  } catch (error) {
+    if (!isCurrent()) return;
+    if (statusOf(error) === 401) scope.onSessionInvalid();
+    else console.error("[MainApp] Failed to load current user:", error);
+  }
+}

@@ -1,0 +1,133 @@
+import { useCallback, useEffect, useMemo } from "react";
+import { useSearchParams } from "react-router-dom";
+import { getRealtimeClient } from "../../api/realtime";
+import { decideChannelSelection, fallbackChannel, parseView, type WorkspaceView } from "./channelSelection";
+import { workspaceIntegrations } from "./integrations";
+import { useWorkspace, workspaceActions } from "./workspaceStore";
+
+type ParamChange = Record<string, string | null>;
+
+export interface WorkspaceNavigation {
+  selectedChannelId: string | null;
+  view: WorkspaceView | null;
+  boardId: string | null;
+  selectChannel(channelId: string): void;
+  showView(view: "home" | "activity" | "tasks" | "files"): void;
+  selectBoard(boardId: string): void;
+  showApps(): void;
+  showInvitations(): void;
+  /** Opens a channel from a message link or an activity item; the message itself is not used. */
+  navigateToChannel(channelId: string, messageId?: string): void;
+  /** Loading the selected channel answered 404 or 410: it is gone from this workspace. */
+  handleSelectedChannelUnavailable(): void;
+}
+
+export interface SelectionContext {
+  token: string | null;
+  userId: string | null;
+  accessible: boolean;
+  transitioning: boolean;
+}
+
+export function useWorkspaceSelection({ token, userId, accessible, transitioning }: SelectionContext): WorkspaceNavigation {
+  const [params, setParams] = useSearchParams();
+  const channels = useWorkspace((state) => state.channels);
+  const channelsLoaded = useWorkspace((state) => state.channelsLoaded);
+  const selectedChannelId = params.get("channelId") || null;
+  const view = parseView(params.get("view"));
+  const boardId = params.get("boardId") || null;
+
+  // The workspace page's own address changes replace the history entry.
+  const change = useCallback(
+    (next: ParamChange) =>
+      setParams(
+        (previous) => {
+          const updated = new URLSearchParams(previous);
+          for (const [key, value] of Object.entries(next)) {
+            if (value === null) updated.delete(key);
+            else updated.set(key, value);
+          }
+          return updated;
+        },
+        { replace: true },
+      ),
+    [setParams],
+  );
+
+  const selectChannel = useCallback(
+    (channelId: string) => {
+      workspaceIntegrations.closeThread?.();
+      change({ channelId, view: null, boardId: null });
+    },
+    [change],
+  );
+
+  const moveOff = useCallback(
+    (exclude: string | null) => {
+      workspaceIntegrations.closeThread?.();
+      workspaceIntegrations.clearChannelStore?.();
+      const fallback = fallbackChannel(channels, exclude);
+      if (fallback) change({ channelId: fallback.id, view: null, boardId: null });
+      else change({ channelId: null, view: "home", boardId: null });
+    },
+    [change, channels],
+  );
+
+  // Default channel and stale selections.
+  useEffect(() => {
+    const action = decideChannelSelection({ channels, channelsLoaded, selectedChannelId, view });
+    if (action.kind === "select-default") change({ channelId: action.channelId });
+    else if (action.kind === "replace-stale") {
+      console.warn("[MainApp] Selected channel is not part of the active workspace, clearing stale selection:", action.staleId);
+      moveOff(action.staleId);
+    }
+  }, [channels, channelsLoaded, selectedChannelId, view, change, moveOff]);
+
+  // Losing the organization drops the channel from the address.
+  useEffect(() => {
+    if (!accessible && selectedChannelId) change({ channelId: null });
+  }, [accessible, selectedChannelId, change]);
+
+  const selectedInList = selectedChannelId !== null && channels.some((channel) => channel.id === selectedChannelId);
+  useEffect(() => {
+    if (!selectedChannelId) {
+      console.info("[MainApp] No channel selected, clearing active channel state");
+      workspaceIntegrations.clearActiveChannel?.();
+      return;
+    }
+    if (!selectedInList || !token || !userId || !accessible || transitioning) return;
+    console.info("[MainApp] Channel changed, bootstrapping data for:", selectedChannelId.slice(0, 8));
+    workspaceIntegrations.bootstrapChannel?.(selectedChannelId);
+    getRealtimeClient().joinChannel(selectedChannelId);
+  }, [selectedChannelId, selectedInList, token, userId, accessible, transitioning]);
+
+  return useMemo(
+    () => ({
+      selectedChannelId,
+      view,
+      boardId,
+      selectChannel,
+      showView: (next) => {
+        workspaceIntegrations.closeThread?.();
+        change({ view: next, channelId: null, boardId: null });
+      },
+      selectBoard: (nextBoard) => {
+        workspaceIntegrations.closeThread?.();
+        change({ view: "tasks", boardId: nextBoard });
+      },
+      showApps: () => {
+        workspaceIntegrations.closeThread?.();
+        change({ view: "apps" });
+      },
+      showInvitations: () => change({ view: "invites" }),
+      navigateToChannel: (channelId) => selectChannel(channelId),
+      handleSelectedChannelUnavailable: () => {
+        console.warn("[MainApp] Selected channel is unavailable in this workspace, refreshing channel list:", selectedChannelId);
+        workspaceActions.markChannelsNotLoaded();
+        workspaceActions.bumpReload();
+        moveOff(selectedChannelId);
+      },
+    }),
+    [selectedChannelId, view, boardId, selectChannel, change, moveOff],
+  );
+}

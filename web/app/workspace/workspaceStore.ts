@@ -1,0 +1,103 @@
+import { createStore } from "zustand/vanilla";
+import { useStore } from "zustand";
+import type { Channel } from "../../api/chat/channels";
+import { storedWorkspaceTheme, type Theme } from "../theme";
+import type { CurrentUser, Organization, PendingInvitation, WorkspaceMember } from "./workspaceApi";
+
+export const DEFAULT_ORG_NAME = "Corvane";
+export const CHANNEL_LOAD_ERROR = "We could not load this workspace right now.";
+
+export interface WorkspaceState {
+  theme: Theme;
+  channels: Channel[];
+  channelsLoaded: boolean;
+  channelError: string | null;
+  members: WorkspaceMember[];
+  presence: Record<string, string>;
+  orgs: Organization[];
+  repairOrgs: Organization[];
+  orgsLoaded: boolean;
+  invitations: PendingInvitation[];
+  invitationsLoaded: boolean;
+  currentUser: CurrentUser | null;
+  orgName: string;
+  retrying: boolean;
+  reloadCounter: number;
+}
+
+export function initialWorkspaceState(): WorkspaceState {
+  return {
+    theme: storedWorkspaceTheme(),
+    channels: [],
+    channelsLoaded: false,
+    channelError: null,
+    members: [],
+    presence: {},
+    orgs: [],
+    repairOrgs: [],
+    orgsLoaded: false,
+    invitations: [],
+    invitationsLoaded: false,
+    currentUser: null,
+    orgName: DEFAULT_ORG_NAME,
+    retrying: false,
+    reloadCounter: 0,
+  };
+}
+
+export const workspaceStore = createStore<WorkspaceState>(initialWorkspaceState);
+
+export function useWorkspace<T>(select: (state: WorkspaceState) => T): T {
+  return useStore(workspaceStore, select);
+}
+
+/** Channel-list order: oldest first; channels without an owner belong to the open organization. */
+export function normaliseChannels(channels: readonly Channel[], orgId: string): Channel[] {
+  return channels
+    .map((channel) => (channel.org_id ? channel : { ...channel, org_id: orgId }))
+    .sort((a, b) => (a.created_at ?? "").localeCompare(b.created_at ?? ""));
+}
+
+export const workspaceActions = {
+  channelsLoaded(channels: Channel[]): void {
+    workspaceStore.setState({ channels, channelError: null, channelsLoaded: true });
+  },
+  channelsFailed(message: string): void {
+    workspaceStore.setState({ channelError: message, channelsLoaded: true });
+  },
+  /** Not connected to an accessible workspace: nothing of the old one may show. */
+  clearConnectionData(): void {
+    workspaceStore.setState({ channels: [], members: [], presence: {}, channelError: null, channelsLoaded: false });
+  },
+  removeChannel(channelId: string): void {
+    workspaceStore.setState((state) => ({ channels: state.channels.filter((channel) => channel.id !== channelId) }));
+  },
+  membersLoaded(members: WorkspaceMember[]): void {
+    workspaceStore.setState({ members });
+  },
+  applyPresence(entries: ReadonlyArray<{ userId: string; presence: string }>): void {
+    workspaceStore.setState((state) => {
+      const presence = { ...state.presence };
+      for (const entry of entries) presence[entry.userId] = entry.presence;
+      return {
+        presence,
+        members: state.members.map((member) => (presence[member.id] ? { ...member, presence: presence[member.id] ?? member.presence } : member)),
+      };
+    });
+  },
+  markChannelsNotLoaded(): void {
+    workspaceStore.setState({ channelsLoaded: false });
+  },
+  bumpReload(): void {
+    workspaceStore.setState((state) => ({ reloadCounter: state.reloadCounter + 1 }));
+  },
+  setRetrying(retrying: boolean): void {
+    workspaceStore.setState({ retrying });
+  },
+  setTheme(theme: Theme): void {
+    workspaceStore.setState({ theme });
+  },
+  reset(): void {
+    workspaceStore.setState(initialWorkspaceState());
+  },
+};

@@ -2,7 +2,10 @@
 // data and log folders, and checks what a user (and the interface) would see.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +33,64 @@ std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Stands in for a service on 127.0.0.1: answers every request with "pong" and
+// CORS for the interface's origin, and keeps the request heads it saw.
+class LocalService {
+ public:
+  LocalService() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len);
+    ::listen(fd_, 8);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~LocalService() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+  std::string heads() {
+    std::lock_guard lock(mutex_);
+    return heads_;
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      const int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) return;
+      std::string head;
+      char buf[2048];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        const auto n = ::recv(client, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        head.append(buf, static_cast<std::size_t>(n));
+      }
+      {
+        std::lock_guard lock(mutex_);
+        heads_ += head;
+      }
+      const std::string answer =
+          "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: corvane://app\r\nContent-Type: text/plain\r\n"
+          "Content-Length: 4\r\nConnection: close\r\n\r\npong";
+      ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+      ::close(client);
+    }
+  }
+
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::string heads_;
+};
 
 class Host {
  public:
@@ -125,6 +187,7 @@ constexpr const char* kFirstRun = R"JS(
     log: await outcome(host.invoke("plugin:log|log", { level: 3, message: "from the page" })),
     updater: await outcome(host.invoke("plugin:updater|check", {})),
     ftp: await outcome(host.invoke("plugin:opener|open_url", { url: "ftp://example.com/x" })),
+    fetch: await outcome(fetch("http://127.0.0.1:__PORT__/ping").then((r) => r.text())),
   };
   localStorage.setItem("token", "smoke-token");
   sessionStorage.setItem("checkoutPlanId", "plan-1");
@@ -151,7 +214,10 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
   fs::create_directories(root);
 
   {
-    Host host(root, {"CORVANE_START_PATH=/select-workspace", std::string("CORVANE_TEST_SCRIPT=") + kFirstRun});
+    LocalService service;
+    std::string script = kFirstRun;
+    script.replace(script.find("__PORT__"), 8, std::to_string(service.port()));
+    Host host(root, {"CORVANE_START_PATH=/select-workspace", "CORVANE_TEST_SCRIPT=" + script});
     ASSERT_TRUE(host.spawned());
     EXPECT_TRUE(host.wait_for_line("main frame loaded: ").starts_with("corvane://app/"));
     const json r = result_of(host);
@@ -165,6 +231,15 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
     EXPECT_EQ(r.value("log", ""), "rejected: plugin:log|log is not allowed");
     EXPECT_EQ(r.value("updater", ""), "rejected: updater service is not available yet");
     EXPECT_EQ(r.value("ftp", ""), "rejected: plugin:opener|open_url: the url scheme \"ftp\" is not allowed");
+
+    // The page reaches a local service from its custom scheme, as a Safari 17.4 from "corvane://app".
+    EXPECT_EQ(r.value("fetch", ""), "resolved: \"pong\"");
+    const auto heads = service.heads();
+    EXPECT_NE(heads.find("Origin: corvane://app\r\n"), std::string::npos) << heads;
+    EXPECT_NE(heads.find("User-Agent: Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, "
+                         "like Gecko) Version/17.4 Safari/605.1.15\r\n"),
+              std::string::npos)
+        << heads;
 
     const auto log = host.log();
     EXPECT_NE(log.find("refused plugin:log|log from window \"main\""), std::string::npos) << log;

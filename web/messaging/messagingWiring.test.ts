@@ -1,0 +1,57 @@
+import { describe, expect, it, vi } from "vitest";
+import { runSessionHooks } from "../api/session/sessionHooks";
+import { installMessaging } from "./messagingWiring";
+import { bootstrapAnswer, createTestStore } from "./testApi";
+import { wire } from "./testMessages";
+
+function setup() {
+  const harness = createTestStore();
+  const realtime = { setMessageStoreHandler: vi.fn(), markChannelAsRead: vi.fn() };
+  const onReadUpTo = vi.fn();
+  const integrations = installMessaging({
+    store: harness.store,
+    realtime,
+    presenceApi: { queryPresence: vi.fn(async () => []) },
+    getToken: () => "tok",
+    getUserId: () => "me",
+    now: () => 42,
+    onReadUpTo,
+  });
+  return { ...harness, realtime, onReadUpTo, integrations };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe("messaging wiring", () => {
+  it("registers the store with the realtime client and resets it on session changes", async () => {
+    const { store, realtime, integrations, api } = setup();
+    expect(realtime.setMessageStoreHandler).toHaveBeenCalledOnce();
+    api.fetchChannelBootstrap.mockResolvedValueOnce(bootstrapAnswer([wire(1)]));
+    integrations.bootstrapChannel("c1");
+    await settle();
+    expect(store.snapshot.messageOrder).toEqual(["1"]);
+    runSessionHooks("resetMessageStore");
+    expect(store.snapshot.channelCache.size).toBe(0);
+  });
+
+  it.each([
+    ["new messages arrived", [wire(6), wire(7)], 7],
+    ["nothing new", [], null],
+  ])("catches up the open channel after a reconnect: %s", async (_name, page, readUpTo) => {
+    const { api, realtime, onReadUpTo, integrations } = setup();
+    api.fetchChannelBootstrap.mockResolvedValueOnce(bootstrapAnswer([wire(5)]));
+    integrations.bootstrapChannel("c1");
+    await settle();
+    api.fetchChannelMessagesAfterSeq.mockClear();
+    api.fetchChannelMessagesAfterSeq.mockResolvedValueOnce({ messages: page });
+    integrations.catchUpOpenChannel();
+    await settle();
+    expect(api.fetchChannelMessagesAfterSeq).toHaveBeenCalledWith(expect.objectContaining({ channelId: "c1", afterSeq: 5 }));
+    if (readUpTo === null) {
+      expect(realtime.markChannelAsRead).not.toHaveBeenCalled();
+    } else {
+      expect(onReadUpTo).toHaveBeenCalledWith("c1", readUpTo);
+      expect(realtime.markChannelAsRead).toHaveBeenCalledWith("c1", { timestamp: 42, lastReadSeq: readUpTo });
+    }
+  });
+});

@@ -1,0 +1,70 @@
+import type { PresenceEndpoints } from "../api/chat/presence";
+import { chatApi } from "../api/chatApiClient";
+import { getRealtimeClient, type RealtimeClient } from "../api/realtime";
+import { registerSessionHook } from "../api/session/sessionHooks";
+import { getStoredToken, USER_ID_KEY } from "../api/session/storage";
+import type { ChannelStore } from "./channelStore";
+import { channelStore } from "./channelStoreInstance";
+import { highestSeq } from "./messageOrder";
+import { createMessageStoreHandler } from "./realtimeEffects";
+import { queryPresence, type PresenceEntryValue } from "./presence";
+
+/** What the workspace frame calls on the messaging side. */
+export interface MessagingIntegrations {
+  bootstrapChannel(channelId: string): void;
+  clearChannelStore(): void;
+  clearActiveChannel(): void;
+  /** After a re-authentication: fetch what the open channel missed, and mark it read up to there. */
+  catchUpOpenChannel(): void;
+  queryPresence(token: string, userIds: string[]): Promise<PresenceEntryValue[]>;
+}
+
+export interface MessagingWiringOptions {
+  store?: ChannelStore;
+  realtime?: Pick<RealtimeClient, "setMessageStoreHandler" | "markChannelAsRead">;
+  presenceApi?: PresenceEndpoints;
+  getToken?: () => string | null;
+  getUserId?: () => string | null;
+  now?: () => number;
+  /** Raises the local read mark of a channel (unread counts). */
+  onReadUpTo?: (channelId: string, seq: number) => void;
+}
+
+/**
+ * Connects the message store with the realtime client and the session, and answers the
+ * frame's integration entries. Run once at start; the result goes into the frame's
+ * integration record.
+ */
+export function installMessaging(options: MessagingWiringOptions = {}): MessagingIntegrations {
+  const store = options.store ?? channelStore;
+  const realtime = options.realtime ?? getRealtimeClient();
+  const presenceApi = options.presenceApi ?? chatApi;
+  const getToken = options.getToken ?? getStoredToken;
+  const getUserId = options.getUserId ?? (() => localStorage.getItem(USER_ID_KEY));
+  const now = options.now ?? Date.now;
+
+  realtime.setMessageStoreHandler(createMessageStoreHandler(store));
+  registerSessionHook("resetMessageStore", () => store.resetAll());
+
+  return {
+    bootstrapChannel(channelId) {
+      const token = getToken();
+      const userId = getUserId();
+      if (token && userId) void store.bootstrap(channelId, token, userId);
+    },
+    clearChannelStore: () => store.clear(),
+    clearActiveChannel: () => store.clear(),
+    catchUpOpenChannel() {
+      const { channelId, messages } = store.snapshot;
+      const token = getToken();
+      const known = highestSeq(messages.values());
+      if (!channelId || !token || known <= 0) return;
+      void store.catchUpMessages(channelId, token, known).then((reached) => {
+        if (reached <= known) return;
+        options.onReadUpTo?.(channelId, reached);
+        realtime.markChannelAsRead(channelId, { timestamp: now(), lastReadSeq: reached });
+      });
+    },
+    queryPresence: (token, userIds) => queryPresence(presenceApi, token, userIds),
+  };
+}

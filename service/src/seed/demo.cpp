@@ -66,7 +66,8 @@ const std::vector<SeedChannel> kChannels{
 }  // namespace
 
 void seedDemo(db::Database& db, const std::string& password) {
-  // Hash outside the lock and only for accounts that are missing.
+  // Hash outside the lock and only for accounts that are missing. The demo
+  // accounts share one published password, so one (slow) hash serves them all.
   std::vector<store::User> newUsers;
   {
     auto conn = db.lock();
@@ -76,7 +77,10 @@ void seedDemo(db::Database& db, const std::string& password) {
       }
     }
   }
-  for (auto& u : newUsers) u.passwordHash = auth::hashPassword(password);
+  if (!newUsers.empty()) {
+    auto hash = auth::hashPassword(password);
+    for (auto& u : newUsers) u.passwordHash = hash;
+  }
 
   auto conn = db.lock();
   db::Transaction tx(*conn);

@@ -190,7 +190,6 @@ constexpr const char* kFirstRun = R"JS(
     fetch: await outcome(fetch("http://127.0.0.1:__PORT__/ping").then((r) => r.text())),
   };
   localStorage.setItem("token", "smoke-token");
-  sessionStorage.setItem("checkoutPlanId", "plan-1");
   document.cookie = "sidebar_state=false; path=/; max-age=604800";
   result.cookieNow = document.cookie;
   return result;

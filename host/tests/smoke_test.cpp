@@ -177,6 +177,27 @@ class Host {
 constexpr const char* kFirstRun = R"JS(
   const host = window.__CORVANE_HOST__;
   const outcome = async (p) => { try { return "resolved: " + JSON.stringify(await p); } catch (e) { return "rejected: " + e.message; } };
+  // Which synthetic clicks the host's link interception takes over. A listener
+  // added after the host's sees its decision, then keeps the page from navigating.
+  const clickLinks = () => {
+    let taken = null;
+    window.addEventListener("click", (e) => { taken = e.defaultPrevented; e.preventDefault(); });
+    return [
+      ["https://example.com/a", "_blank", {}],
+      ["https://example.com/b", "", { ctrlKey: true }],
+      ["https://example.com/c", "", {}],
+      ["https://example.com/d", "_blank", { metaKey: true }],
+      ["ftp://example.com/e", "_blank", {}],
+    ].map(([href, target, keys]) => {
+      const a = document.body.appendChild(document.createElement("a"));
+      a.href = href;
+      a.target = target;
+      const inner = a.appendChild(document.createElement("span"));
+      inner.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, button: 0, ...keys }));
+      a.remove();
+      return taken;
+    });
+  };
   const result = {
     // the address the document was requested at (the interface may rewrite location afterwards)
     requested: performance.getEntriesByType("navigation")[0].name,
@@ -187,6 +208,7 @@ constexpr const char* kFirstRun = R"JS(
     log: await outcome(host.invoke("plugin:log|log", { level: 3, message: "from the page" })),
     updater: await outcome(host.invoke("plugin:updater|check", {})),
     ftp: await outcome(host.invoke("plugin:opener|open_url", { url: "ftp://example.com/x" })),
+    links: clickLinks(),
     fetch: await outcome(fetch("http://127.0.0.1:__PORT__/ping").then((r) => r.text())),
   };
   localStorage.setItem("token", "smoke-token");
@@ -240,9 +262,12 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
               std::string::npos)
         << heads;
 
+    EXPECT_EQ(r.value("links", json::array()), (json{true, true, false, false, false}));
+
     const auto log = host.log();
     EXPECT_NE(log.find("refused plugin:log|log from window \"main\""), std::string::npos) << log;
     EXPECT_EQ(log.find("from the page"), std::string::npos) << "the page wrote into the host log";
+    EXPECT_NE(log.find("refused open_url: opener service is not available yet"), std::string::npos) << log;
 
     // Let the window paint, then keep a picture of it.
     std::this_thread::sleep_for(1500ms);

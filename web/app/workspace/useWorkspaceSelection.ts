@@ -83,10 +83,12 @@ export function useWorkspaceSelection({ token, userId, accessible, transitioning
     }
   }, [channels, channelsLoaded, selectedChannelId, view, change, moveOff]);
 
-  // Losing the organization drops the channel from the address.
+  // Losing the organization drops the channel from the address. Without a
+  // token the session is ending and its own navigation must not be overtaken.
+  const orgsLoaded = useWorkspace((state) => state.orgsLoaded);
   useEffect(() => {
-    if (!accessible && selectedChannelId) change({ channelId: null });
-  }, [accessible, selectedChannelId, change]);
+    if (token && orgsLoaded && !accessible && selectedChannelId) change({ channelId: null });
+  }, [token, orgsLoaded, accessible, selectedChannelId, change]);
 
   const selectedInList = selectedChannelId !== null && channels.some((channel) => channel.id === selectedChannelId);
   useEffect(() => {

@@ -14,7 +14,7 @@ async function setup() {
   await harness.store.bootstrap("c1", "tok", "me");
   const answers: Deferred<WireMessage>[] = [];
   let ids = 0;
-  const deps: SendDependencies & { alert: ReturnType<typeof vi.fn> } = {
+  const deps = {
     api: {
       addMessage: vi.fn(() => {
         const answer = deferred<WireMessage>();
@@ -23,10 +23,10 @@ async function setup() {
       }),
     },
     getToken: () => "tok",
-    alert: vi.fn(),
+    alert: vi.fn<(text: string) => void>(),
     randomId: () => `id${(ids += 1)}`,
     now: () => NOW,
-  };
+  } satisfies SendDependencies;
   const realtime = createMessageStoreHandler(harness.store);
   const echo = (message: WireMessage) => realtime.message("c1", message);
   return { ...harness, deps, answers, echo };

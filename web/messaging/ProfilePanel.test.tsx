@@ -1,0 +1,67 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { CorvaneApiError } from "../api/request";
+import type { UserProfile } from "../api/users";
+import { ProfilePanel } from "./ProfilePanel";
+
+const NOW = Date.parse("2025-06-10T12:00:00Z");
+
+const profile: UserProfile = {
+  id: "u1",
+  firstName: "Ada",
+  lastName: "Lovelace",
+  fullName: "Ada Lovelace",
+  email: "ada@example.com",
+  createdAt: "2024-03-05T12:00:00Z",
+  timezone: "Mars/Olympus",
+  lastSeenAt: NOW - 3 * 3_600_000,
+  workspaceStatus: { statusText: "Heads down", statusEmoji: "🎧", pauseNotifications: true },
+};
+
+afterEach(cleanup);
+
+describe("ProfilePanel", () => {
+  it("shows a teammate's card, with the zone name and Unknown time for an invalid zone", async () => {
+    const loadProfile = vi.fn(async () => profile);
+    render(<ProfilePanel userId="u1" currentUserId="me" onClose={() => {}} loadProfile={loadProfile} now={() => NOW} />);
+    expect(screen.getByLabelText("Loading profile")).toBeTruthy();
+    expect(await screen.findByText("Ada Lovelace")).toBeTruthy();
+    expect(screen.getByText("A closer look at who you are chatting with")).toBeTruthy();
+    expect(screen.getByText("Teammate")).toBeTruthy();
+    expect(screen.getByText("Active 3h ago")).toBeTruthy();
+    expect(screen.getByText("Heads down")).toBeTruthy();
+    expect(screen.getByText("Notifications paused while this status is active")).toBeTruthy();
+    expect(screen.getByText("March 5, 2024")).toBeTruthy();
+    expect(screen.getByText("Timezone").nextElementSibling?.textContent).toBe("Mars/Olympus");
+    expect(screen.getByText("Local Time").nextElementSibling?.textContent).toBe("Unknown");
+    expect(screen.queryByRole("button", { name: /^Message/ })).toBeNull();
+  });
+
+  it("offers Edit Profile on one's own card and closes with it", async () => {
+    const onClose = vi.fn();
+    const onEditProfile = vi.fn();
+    const own = { ...profile, id: "me", workspaceStatus: null };
+    render(<ProfilePanel userId="me" currentUserId="me" onClose={onClose} onEditProfile={onEditProfile} loadProfile={async () => own} now={() => NOW} />);
+    expect(await screen.findByText("Your profile in this workspace")).toBeTruthy();
+    expect(screen.getByText("You")).toBeTruthy();
+    expect(screen.getByText("No status set")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Edit Profile" }));
+    expect(onEditProfile).toHaveBeenCalledOnce();
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  it("explains a failed load", async () => {
+    const loadProfile = vi.fn(async () => {
+      throw new CorvaneApiError("nope", 500, null);
+    });
+    render(<ProfilePanel userId="u1" currentUserId="me" onClose={() => {}} loadProfile={loadProfile} />);
+    expect((await screen.findByRole("alert")).textContent).toBe("Failed to fetch user info");
+  });
+
+  it("asks for a selection when no user is chosen", () => {
+    render(<ProfilePanel userId={null} currentUserId="me" onClose={() => {}} />);
+    expect(screen.getByText("No user selected")).toBeTruthy();
+    expect(screen.getByText("Click a name or avatar in chat to view profile details here.")).toBeTruthy();
+  });
+});

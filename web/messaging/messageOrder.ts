@@ -28,7 +28,9 @@ export function sortedOrder(messages: MessageMap): string[] {
  */
 export function insertInOrder(order: readonly string[], id: string, messages: MessageMap): string[] {
   const message = messages.get(id);
-  const next = order.filter((existing) => existing !== id);
+  const next = order.slice();
+  const present = next.indexOf(id);
+  if (present !== -1) next.splice(present, 1);
   if (!message) return next;
   let low = 0;
   let high = next.length;

@@ -8,11 +8,14 @@ import { applyInitialTheme } from "./app/theme";
 import { wireSessionToRealtime } from "./app/sessionWiring";
 import { browserGuardContext } from "./app/routing/guardContext";
 import { createRoutes } from "./app/routing/routes";
+import { workspaceIntegrations } from "./app/workspace/integrations";
+import { installMessaging } from "./messaging/messagingWiring";
 
 scheduleSplashDismissal(document, window.localStorage);
 logServiceAddresses();
 applyInitialTheme();
 wireSessionToRealtime();
+Object.assign(workspaceIntegrations, installMessaging());
 
 const router = createBrowserRouter(createRoutes(browserGuardContext));
 setSessionNavigator((to, options) => void router.navigate(to, { replace: options?.replace ?? false }));

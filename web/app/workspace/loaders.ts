@@ -30,6 +30,12 @@ const current = (scope: LoadScope) => () => scope.keys.isCurrent(scope.key);
 
 const channelLoads = new Map<string, Promise<void>>();
 
+/** A channel list that arrives after the organization turned out to be inaccessible must not show. */
+function stillAccessible(orgId: string): boolean {
+  const { orgs, orgsLoaded } = workspaceStore.getState();
+  return !orgsLoaded || orgs.some((org) => org.id === orgId);
+}
+
 /** The channel list; a second request under the same load key joins the running one. */
 export function loadChannels(scope: LoadScope): Promise<void> {
   const running = channelLoads.get(scope.key);
@@ -39,7 +45,7 @@ export function loadChannels(scope: LoadScope): Promise<void> {
   const load = (async () => {
     try {
       const outcome = await loadWithRetries("channels", () => call(scope, "listChannels")(scope.token), { isCurrent, ...scope.retry });
-      if (outcome.stale || !isCurrent() || !orgId) return;
+      if (outcome.stale || !isCurrent() || !orgId || !stillAccessible(orgId)) return;
       const channels = normaliseChannels(outcome.value, orgId);
       workspaceActions.channelsLoaded(workspaceIntegrations.applyReadMarks?.(channels) ?? channels);
     } catch (error) {

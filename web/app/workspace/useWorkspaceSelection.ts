@@ -2,6 +2,7 @@ import { useCallback, useEffect, useMemo } from "react";
 import { useSearchParams } from "react-router-dom";
 import { getRealtimeClient } from "../../api/realtime";
 import { decideChannelSelection, fallbackChannel, parseView, type WorkspaceView } from "./channelSelection";
+import { openFrameDialog } from "./frameDialogs";
 import { workspaceIntegrations } from "./integrations";
 import { useWorkspace, workspaceActions } from "./workspaceStore";
 
@@ -82,6 +83,14 @@ export function useWorkspaceSelection({ token, userId, accessible, transitioning
       moveOff(action.staleId);
     }
   }, [channels, channelsLoaded, selectedChannelId, view, change, moveOff]);
+
+  // "createOrg=true" opens the organization-creation dialog once.
+  const createOrg = params.get("createOrg");
+  useEffect(() => {
+    if (createOrg === null) return;
+    if (createOrg === "true") openFrameDialog({ orgCreation: true });
+    change({ createOrg: null });
+  }, [createOrg, change]);
 
   // Losing the organization drops the channel from the address. Without a
   // token the session is ending and its own navigation must not be overtaken.

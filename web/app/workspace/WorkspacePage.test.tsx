@@ -1,0 +1,133 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { createMemoryRouter, RouterProvider } from "react-router-dom";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { makeToken } from "../../test/tokens";
+
+const realtime = vi.hoisted(() => {
+  const subscription = () => () => {};
+  return {
+    connect: vi.fn(),
+    disconnect: vi.fn(),
+    joinChannel: vi.fn(),
+    onReconnect: vi.fn(subscription),
+    onChannelDeleted: vi.fn(subscription),
+    onChannelMembershipAdded: vi.fn(subscription),
+    onPresenceBatch: vi.fn(subscription),
+    onWorkspaceMembershipChanged: vi.fn(subscription),
+  };
+});
+vi.mock("../../api/realtime", () => ({ getRealtimeClient: () => realtime }));
+
+const { WorkspacePage } = await import("./WorkspacePage");
+
+const token = makeToken({ sub: "u-1", orgId: "org-a" });
+const channels = [
+  { id: "c-random", name: "random", created_at: "2024-01-01T00:00:00Z" },
+  { id: "c-general", name: "general", created_at: "2024-01-02T00:00:00Z" },
+];
+
+type Answers = Record<string, () => Response>;
+function serve(overrides: Answers = {}) {
+  const answers: Answers = {
+    "/chat/channels": () => Response.json({ channels }),
+    "/main/user/orgs": () => Response.json({ orgs: [{ id: "org-a", name: "Acme", role: "owner" }], repairNeededOrganizations: [] }),
+    "/main/orgs/org-a": () => Response.json({ org: { name: "Acme" } }),
+    "/main/orgs/org-a/members": () => Response.json({ members: [] }),
+    "/main/invitations/pending": () => Response.json({ invitations: [] }),
+    "/main/auth/me": () => Response.json({ user: { id: "u-1", first_name: "Ada", last_name: "Lovelace", email: "ada@demo.test" } }),
+    ...overrides,
+  };
+  const fetchMock = vi.fn(async (input: RequestInfo | URL) => {
+    const path = new URL(String(input)).pathname;
+    const answer = answers[path];
+    return answer ? answer() : new Response("", { status: 404 });
+  });
+  vi.stubGlobal("fetch", fetchMock);
+  return fetchMock;
+}
+
+function renderAt(entry: string) {
+  const router = createMemoryRouter([{ path: "/", element: <WorkspacePage /> }], { initialEntries: [entry] });
+  render(<RouterProvider router={router} />);
+  return router;
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  localStorage.setItem("token", token);
+  localStorage.setItem("userId", "u-1");
+  Object.values(realtime).forEach((mock) => mock.mockClear());
+  vi.spyOn(console, "info").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe("workspace page", () => {
+  it("connects, names the workspace and opens the general channel by default", async () => {
+    serve();
+    const router = renderAt("/");
+    expect(await screen.findByRole("heading", { name: "# general" }, { timeout: 3000 })).toBeTruthy();
+    expect(router.state.location.search).toBe("?channelId=c-general");
+    expect(realtime.connect).toHaveBeenCalledWith(token);
+    await waitFor(() => expect(realtime.joinChannel).toHaveBeenCalledWith("c-general"));
+    expect((await screen.findAllByRole("button", { name: "Switch to Acme" })).length).toBeGreaterThan(0);
+    expect(screen.getAllByText("Acme").length).toBeGreaterThan(0);
+    expect(localStorage.getItem("orgId")).toBe("org-a");
+    expect(localStorage.getItem("theme")).toBe("light");
+  });
+
+  it("replaces a channel that is not in the list with general", async () => {
+    serve();
+    const router = renderAt("/?channelId=gone");
+    await waitFor(() => expect(router.state.location.search).toBe("?channelId=c-general"));
+  });
+
+  it("keeps the invitations screen when a default channel is chosen", async () => {
+    serve({ "/main/invitations/pending": () => Response.json({ invitations: [{ id: "i-1" }] }) });
+    const router = renderAt("/?view=invites");
+    await waitFor(() => expect(router.state.location.search).toContain("channelId=c-general"));
+    expect(router.state.location.search).toContain("view=invites");
+    expect(screen.getByRole("heading", { name: "Invitations" })).toBeTruthy();
+    expect(await screen.findByRole("button", { name: /Invitations/ })).toBeTruthy();
+  });
+
+  it("empties the frame for an organization the account does not belong to", async () => {
+    serve({ "/main/user/orgs": () => Response.json({ orgs: [{ id: "org-b", name: "Beta", role: "member" }], repairNeededOrganizations: [] }) });
+    renderAt("/?channelId=c-general");
+    expect(await screen.findByText("Welcome to Corvane")).toBeTruthy();
+    await waitFor(() => expect(localStorage.getItem("orgId")).toBeNull());
+    expect(realtime.disconnect).toHaveBeenCalled();
+    expect(screen.queryByText("general")).toBeNull();
+  });
+
+  it("shows the load error and reloads with Try Again", async () => {
+    let failing = true;
+    serve({
+      "/chat/channels": () => (failing ? Response.json({ error: "bad" }, { status: 400 }) : Response.json({ channels })),
+    });
+    renderAt("/");
+    expect(await screen.findByText("Workspace failed to load")).toBeTruthy();
+    expect(screen.getByText("We could not load this workspace right now.")).toBeTruthy();
+    failing = false;
+    fireEvent.click(screen.getByRole("button", { name: "Try Again" }));
+    expect(await screen.findByRole("heading", { name: "# general" })).toBeTruthy();
+  });
+
+  it("shows an empty workspace named Corvane when access is refused", async () => {
+    serve({
+      "/chat/channels": () => new Response("", { status: 403 }),
+      "/main/orgs/org-a": () => new Response("", { status: 409 }),
+      "/main/user/orgs": () => new Response("", { status: 500 }),
+    });
+    renderAt("/");
+    expect(await screen.findByText("Welcome to Corvane")).toBeTruthy();
+    await waitFor(() => expect(screen.getByText("Search Corvane")).toBeTruthy());
+  });
+});

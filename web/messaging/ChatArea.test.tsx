@@ -16,7 +16,17 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-async function renderChannel(messages: WireMessage[], onChannelUnavailable = vi.fn()) {
+async function renderChannel(messages: WireMessage[], onChannelUnavailable = vi.fn(), loadProfile = vi.fn(async (userId: string) => ({
+  id: userId,
+  firstName: "Ada",
+  lastName: "Lovelace",
+  fullName: "Ada Lovelace",
+  email: "ada@example.com",
+  createdAt: null,
+  timezone: null,
+  lastSeenAt: null,
+  workspaceStatus: null,
+}))) {
   const harness = createTestStore();
   harness.api.fetchChannelBootstrap.mockResolvedValueOnce(bootstrapAnswer(messages));
   const answer = deferred<WireMessage>();
@@ -36,11 +46,12 @@ async function renderChannel(messages: WireMessage[], onChannelUnavailable = vi.
       store={harness.store}
       sendDependencies={sendDependencies}
       onChannelUnavailable={onChannelUnavailable}
+      loadProfile={loadProfile}
     />,
   );
   expect(screen.getByLabelText("Loading messages")).toBeTruthy();
   await act(() => harness.store.bootstrap("c1", "tok", "me"));
-  return { ...harness, sendDependencies, answer };
+  return { ...harness, sendDependencies, answer, loadProfile };
 }
 
 describe("ChatArea", () => {
@@ -59,6 +70,20 @@ describe("ChatArea", () => {
     expect(within(first).getByRole("button", { name: "Ada Lovelace" })).toBeTruthy();
     expect(within(document.getElementById("message-2") as HTMLElement).queryByRole("button", { name: "Ada Lovelace" })).toBeNull();
     expect(within(document.getElementById("message-3") as HTMLElement).getByRole("button", { name: "You" })).toBeTruthy();
+  });
+
+  it("opens a person's profile beside the list from their name, and not for bots", async () => {
+    const { loadProfile } = await renderChannel([
+      wire(1, { user_id: "u1", timestamp: T0 }),
+      wire(2, { user_id: "", is_bot: true, bot_name: "GitHub", timestamp: T0 + 1000 }),
+    ]);
+    expect(within(document.getElementById("message-2") as HTMLElement).getByRole("button", { name: "GitHub" })).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByRole("button", { name: "Ada Lovelace" }));
+    const panel = await screen.findByRole("complementary", { name: "Profile" });
+    expect(await within(panel).findByText("ada@example.com", { selector: "p" })).toBeTruthy();
+    expect(loadProfile).toHaveBeenCalledWith("u1", expect.any(AbortSignal));
+    fireEvent.click(within(panel).getByRole("button", { name: "Close panel" }));
+    expect(screen.queryByRole("complementary", { name: "Profile" })).toBeNull();
   });
 
   it("folds call notices into one card", async () => {

@@ -9,7 +9,8 @@ import { channelStore } from "./channelStoreInstance";
 import { MessageList } from "./MessageList";
 import type { Message } from "./messageTypes";
 import { PlainComposer } from "./PlainComposer";
-import { ProfilePanel, type ProfileLoader } from "./ProfilePanel";
+import { ProfilePanel } from "./ProfilePanel";
+import { ProfilePanelStore, type ProfileLoader } from "./profilePanelStore";
 import { retryMessage, sendMessage, type SendDependencies } from "./sendFlow";
 import { useChannelScroll } from "./useChannelScroll";
 
@@ -34,6 +35,12 @@ const defaultSendDependencies: SendDependencies = {
 };
 
 const NO_MEMBERS: readonly ChatMember[] = [];
+const DAY_MS = 86_400_000;
+
+// Day labels only change at midnight; a stable "now" keeps the list's regrouping incremental.
+function startOfUtcDay(now: number): number {
+  return Math.floor(now / DAY_MS) * DAY_MS;
+}
 
 export function ChatArea({
   channel,
@@ -49,7 +56,8 @@ export function ChatArea({
   const loading = !showing || state.loading;
   const scrollerRef = useRef<HTMLDivElement>(null);
   const sentinelRef = useRef<HTMLDivElement>(null);
-  const [profileUserId, setProfileUserId] = useState<string | null>(null);
+  const [profiles] = useState(() => new ProfilePanelStore(loadProfile));
+  const profileUserId = useStore(profiles.state, (profile) => profile.userId);
 
   const messages = useMemo(
     () => (showing ? state.messageOrder.map((id) => state.messages.get(id)).filter((message): message is Message => !!message) : []),
@@ -77,7 +85,8 @@ export function ChatArea({
     onChannelUnavailable?.(channel.id);
   }, [showing, state.loading, state.errorStatus, channel.id, onChannelUnavailable]);
 
-  useEffect(() => setProfileUserId(null), [channel.id]);
+  useEffect(() => () => profiles.close(), [channel.id, profiles]);
+  const openProfile = useCallback((userId: string) => profiles.open(userId), [profiles]);
 
   const handleSend = useCallback(
     (html: string, clear: () => void) => void sendMessage(store, sendDependencies, { text: html }, clear).done,
@@ -114,9 +123,9 @@ export function ChatArea({
               members={memberMap}
               currentUserId={currentUserId}
               boundaries={boundaries}
-              now={Date.now()}
+              now={startOfUtcDay(Date.now())}
               onRetry={handleRetry}
-              onOpenProfile={setProfileUserId}
+              onOpenProfile={openProfile}
             />
           )}
         </div>
@@ -124,12 +133,7 @@ export function ChatArea({
       </section>
       {profileUserId && (
         <SidePanel>
-          <ProfilePanel
-            userId={profileUserId}
-            currentUserId={currentUserId}
-            onClose={() => setProfileUserId(null)}
-            {...(loadProfile ? { loadProfile } : {})}
-          />
+          <ProfilePanel store={profiles} currentUserId={currentUserId} />
         </SidePanel>
       )}
     </div>

@@ -1,31 +1,14 @@
 import { X } from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
-import { getStoredToken } from "../api/session/storage";
-import { fetchUserProfile, type UserProfile } from "../api/users";
+import type { ReactNode } from "react";
+import { useStore } from "zustand";
+import type { UserProfile } from "../api/users";
 import { Avatar } from "./Avatar";
-import {
-  localTimeIn,
-  memberSince,
-  profileInitials,
-  profileLoadError,
-  profileName,
-  relativeTime,
-  timeZoneLongName,
-} from "./profileFormat";
-
-export type ProfileLoader = (userId: string, signal: AbortSignal) => Promise<UserProfile>;
-
-const defaultLoader: ProfileLoader = (userId, signal) => {
-  const token = getStoredToken();
-  if (!token) return Promise.reject(new Error("No auth token found"));
-  return fetchUserProfile(token, userId, signal);
-};
+import { localTimeIn, memberSince, profileInitials, profileName, relativeTime, timeZoneLongName } from "./profileFormat";
+import type { ProfilePanelStore } from "./profilePanelStore";
 
 export interface ProfilePanelProps {
-  userId: string | null;
+  store: ProfilePanelStore;
   currentUserId: string | null;
-  onClose(): void;
-  loadProfile?: ProfileLoader;
   /** Shown for one's own card as "Edit Profile"; the button closes the panel either way. */
   onEditProfile?(): void;
   /** Offered on a teammate's card only when the hosting view supplies it. */
@@ -33,29 +16,10 @@ export interface ProfilePanelProps {
   now?: () => number;
 }
 
-type LoadState = { status: "idle" } | { status: "loading" } | { status: "loaded"; profile: UserProfile } | { status: "failed"; error: string };
-
-export function ProfilePanel({ userId, currentUserId, onClose, loadProfile = defaultLoader, onEditProfile, onMessageUser, now = Date.now }: ProfilePanelProps) {
-  const [state, setState] = useState<LoadState>({ status: "idle" });
+export function ProfilePanel({ store, currentUserId, onEditProfile, onMessageUser, now = Date.now }: ProfilePanelProps) {
+  const { userId, loading, profile, error } = useStore(store.state);
   const isSelf = userId !== null && userId === currentUserId;
-
-  useEffect(() => {
-    if (!userId) {
-      setState({ status: "idle" });
-      return;
-    }
-    const controller = new AbortController();
-    setState({ status: "loading" });
-    loadProfile(userId, controller.signal).then(
-      (profile) => {
-        if (!controller.signal.aborted) setState({ status: "loaded", profile });
-      },
-      (error: unknown) => {
-        if (!controller.signal.aborted) setState({ status: "failed", error: profileLoadError(error) });
-      },
-    );
-    return () => controller.abort();
-  }, [userId, loadProfile]);
+  const close = () => store.close();
 
   return (
     <aside aria-label="Profile" className="flex h-full w-full flex-col overflow-y-auto border-l border-hair bg-surface">
@@ -64,7 +28,7 @@ export function ProfilePanel({ userId, currentUserId, onClose, loadProfile = def
           <h2 className="text-base font-semibold text-ink">Profile</h2>
           <p className="text-xs text-ink-muted">{isSelf ? "Your profile in this workspace" : "A closer look at who you are chatting with"}</p>
         </div>
-        <button type="button" aria-label="Close panel" onClick={onClose} className="rounded-md p-1 text-ink-muted hover:bg-accent-soft hover:text-ink">
+        <button type="button" aria-label="Close panel" onClick={close} className="rounded-md p-1 text-ink-muted hover:bg-accent-soft hover:text-ink">
           <X aria-hidden="true" strokeWidth={1.75} className="size-4" />
         </button>
       </header>
@@ -75,13 +39,13 @@ export function ProfilePanel({ userId, currentUserId, onClose, loadProfile = def
             <p className="text-xs text-ink-muted">Click a name or avatar in chat to view profile details here.</p>
           </div>
         )}
-        {userId && state.status === "loading" && <ProfileSkeleton />}
-        {userId && state.status === "failed" && (
+        {userId && loading && <ProfileSkeleton />}
+        {userId && error && (
           <p role="alert" className="text-sm text-danger">
-            {state.error}
+            {error}
           </p>
         )}
-        {userId && state.status === "loaded" && <ProfileDetails profile={state.profile} userId={userId} isSelf={isSelf} now={now()} />}
+        {userId && profile && <ProfileDetails profile={profile} userId={userId} isSelf={isSelf} now={now()} />}
       </div>
       {userId && (isSelf || onMessageUser) && (
         <footer className="border-t border-hair p-4">
@@ -89,7 +53,7 @@ export function ProfilePanel({ userId, currentUserId, onClose, loadProfile = def
             <FootButton
               onClick={() => {
                 onEditProfile?.();
-                onClose();
+                close();
               }}
             >
               Edit Profile
@@ -98,10 +62,10 @@ export function ProfilePanel({ userId, currentUserId, onClose, loadProfile = def
             <FootButton
               onClick={() => {
                 onMessageUser?.(userId);
-                onClose();
+                close();
               }}
             >
-              Message {(state.status === "loaded" && state.profile.firstName?.trim()) || "User"}
+              Message {profile?.firstName?.trim() || "User"}
             </FootButton>
           )}
         </footer>

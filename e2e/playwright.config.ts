@@ -1,14 +1,5 @@
 import { defineConfig } from "@playwright/test";
-import { fileURLToPath } from "node:url";
-import path from "node:path";
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, "..");
-export const servicePort = Number(process.env.CORVANE_E2E_PORT ?? 18787);
-export const serviceOrigin = `http://127.0.0.1:${servicePort}`;
-const serviceBin = process.env.CORVANE_SERVICE_BIN ?? path.join(root, "build/test/service/corvane-service");
-const dataDir = path.join(root, "var/e2e");
-const webDir = path.join(root, "web/dist-e2e");
+import { serviceOrigin } from "./support/service";
 
 export default defineConfig({
   testDir: "tests",
@@ -18,7 +9,7 @@ export default defineConfig({
   timeout: 30_000,
   expect: { timeout: 10_000 },
   reporter: [["list"]],
-  outputDir: path.join(root, "artifacts/e2e"),
+  outputDir: "../artifacts/e2e",
   use: {
     baseURL: serviceOrigin,
     browserName: "chromium",
@@ -37,12 +28,5 @@ export default defineConfig({
     screenshot: "only-on-failure",
     trace: "retain-on-failure",
   },
-  webServer: {
-    command: `rm -rf "${dataDir}" && mkdir -p "${dataDir}" && exec "${serviceBin}" --listen 127.0.0.1:${servicePort} --data "${dataDir}" --web "${webDir}" --seed demo --fault-injection`,
-    url: `${serviceOrigin}/main/health`,
-    reuseExistingServer: false,
-    timeout: 60_000,
-    stdout: "ignore",
-    stderr: "pipe",
-  },
+  globalSetup: "./support/globalSetup.ts",
 });

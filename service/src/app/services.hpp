@@ -5,6 +5,7 @@
 #include "auth/token.hpp"
 #include "db/database.hpp"
 #include "events/bus.hpp"
+#include "realtime/presence_board.hpp"
 
 namespace corvane::app {
 
@@ -17,6 +18,8 @@ struct Services {
   db::Database db;
   auth::TokenService tokens;
   events::Bus bus;
+  // Who is online; kept by the realtime sockets, read by presence queries.
+  realtime::PresenceBoard presence;
 };
 
 }  // namespace corvane::app

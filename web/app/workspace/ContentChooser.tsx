@@ -1,3 +1,4 @@
+import { ChannelPane } from "./ChannelPane";
 import { chooseContent, type WorkspaceView } from "./channelSelection";
 import type { WorkspaceNavigation } from "./useWorkspaceSelection";
 import { retryWorkspaceLoad } from "./useWorkspaceLoading";
@@ -13,7 +14,7 @@ const VIEW_TITLES: Record<WorkspaceView, string> = {
   apps: "Apps",
 };
 
-export function ContentChooser({ navigation }: { navigation: WorkspaceNavigation }) {
+export function ContentChooser({ navigation, currentUserId }: { navigation: WorkspaceNavigation; currentUserId: string | null }) {
   const channels = useWorkspace((state) => state.channels);
   const channelsLoaded = useWorkspace((state) => state.channelsLoaded);
   const channelError = useWorkspace((state) => state.channelError);
@@ -33,7 +34,13 @@ export function ContentChooser({ navigation }: { navigation: WorkspaceNavigation
     case "assistant":
       return <ViewPlaceholder title="Assistant" />;
     case "channel":
-      return <ViewPlaceholder title={`# ${choice.channel.name}`} />;
+      return (
+        <ChannelPane
+          channel={choice.channel}
+          currentUserId={currentUserId}
+          onChannelUnavailable={navigation.handleSelectedChannelUnavailable}
+        />
+      );
     case "load-error":
       return <WorkspaceLoadError message={choice.message} retrying={retrying} onRetry={retryWorkspaceLoad} onGoHome={goHome} />;
     case "unavailable":

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { makeToken } from "../../test/tokens";
 
 const realtime = vi.hoisted(() => {
-  const subscription = () => () => {};
+  const subscription = (_listener: (...args: never[]) => void) => () => {};
   return {
     connect: vi.fn(),
     disconnect: vi.fn(),
@@ -20,6 +20,15 @@ const realtime = vi.hoisted(() => {
 vi.mock("../../api/realtime", () => ({ getRealtimeClient: () => realtime }));
 
 const { WorkspacePage } = await import("./WorkspacePage");
+const { workspaceIntegrations } = await import("./integrations");
+const { workspaceStore } = await import("./workspaceStore");
+const { installMessaging } = await import("../../messaging/messagingWiring");
+const { channelStore } = await import("../../messaging/channelStoreInstance");
+
+/** The message store as the running interface installs it, with the realtime side stubbed. */
+function installMessageStore() {
+  Object.assign(workspaceIntegrations, installMessaging({ realtime: { setMessageStoreHandler: vi.fn(), markChannelAsRead: vi.fn() } }));
+}
 
 const token = makeToken({ sub: "u-1", orgId: "org-a" });
 const channels = [
@@ -65,6 +74,8 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  for (const key of Object.keys(workspaceIntegrations)) delete workspaceIntegrations[key as keyof typeof workspaceIntegrations];
+  channelStore.resetAll();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
@@ -129,5 +140,68 @@ describe("workspace page", () => {
     renderAt("/");
     expect(await screen.findByText("Welcome to Corvane")).toBeTruthy();
     await waitFor(() => expect(screen.getByText("Search Corvane")).toBeTruthy());
+  });
+
+  it("shows the open channel's messages with authors from the member list", async () => {
+    installMessageStore();
+    serve({
+      "/main/orgs/org-a/members": () =>
+        Response.json({ members: [{ id: "u-2", first_name: "Grace", last_name: "Hopper", email: "grace@demo.test" }] }),
+      "/chat/channels/c-general/bootstrap": () =>
+        Response.json({
+          messages: [
+            { id: 7, user_id: "u-2", text: "<p>Morning all</p>", timestamp: Date.now() - 60_000 },
+            { id: 8, user_id: "u-1", text: "<p>Morning Grace</p>", timestamp: Date.now() },
+          ],
+          hasMore: false,
+          latestSeq: 8,
+        }),
+      "/chat/channels/c-general/messages/paginated": () => Response.json({ messages: [] }),
+    });
+    renderAt("/");
+    expect(await screen.findByText("Morning all", {}, { timeout: 3000 })).toBeTruthy();
+    expect(screen.getByText("Morning Grace")).toBeTruthy();
+    expect(await screen.findByText("Grace Hopper")).toBeTruthy();
+    expect(screen.getByText("You")).toBeTruthy();
+  });
+
+  it("moves off a channel whose bootstrap answers 404 and reloads the list", async () => {
+    installMessageStore();
+    const fetchMock = serve({ "/chat/channels/c-general/bootstrap": () => Response.json({ error: "Channel not found" }, { status: 404 }) });
+    const router = renderAt("/?channelId=c-general");
+    await waitFor(() => expect(router.state.location.search).toBe("?channelId=c-random"), { timeout: 3000 });
+    expect(console.warn).toHaveBeenCalledWith(
+      "[MainApp] Selected channel is unavailable in this workspace, refreshing channel list:",
+      "c-general",
+    );
+    const listLoads = () => fetchMock.mock.calls.filter(([input]) => new URL(String(input)).pathname === "/chat/channels").length;
+    await waitFor(() => expect(listLoads()).toBe(2));
+    expect(await screen.findByRole("heading", { name: "# random" })).toBeTruthy();
+  });
+
+  it("applies presence batches to the members, unknown states as unknown", async () => {
+    serve({
+      "/main/orgs/org-a/members": () =>
+        Response.json({
+          members: [
+            { id: "u-2", first_name: "Grace", last_name: "Hopper", email: "grace@demo.test" },
+            { id: "u-3", first_name: "Linus", last_name: "T", email: "linus@demo.test" },
+          ],
+        }),
+    });
+    renderAt("/");
+    await waitFor(() => expect(workspaceStore.getState().members).toHaveLength(2), { timeout: 3000 });
+    const listener = realtime.onPresenceBatch.mock.calls.at(-1)?.[0] as unknown as (users: unknown[]) => void;
+    listener([
+      { userId: "u-2", presence: "online" },
+      { userId: "u-3", presence: "busy" },
+    ]);
+    const members = workspaceStore.getState().members;
+    expect(members.map((member) => [member.id, member.presence])).toEqual([
+      ["u-2", "online"],
+      ["u-3", "unknown"],
+    ]);
+    listener([{ userId: "u-3", presence: "away" }]);
+    expect(workspaceStore.getState().presence).toEqual({ "u-2": "online", "u-3": "away" });
   });
 });

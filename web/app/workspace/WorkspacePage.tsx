@@ -38,7 +38,7 @@ export function WorkspacePage() {
             <Sidebar navigation={navigation} activeOrgId={frame.effectiveOrgId} />
           </div>
           <main className="min-w-0 flex-1 overflow-hidden">
-            <ContentChooser navigation={navigation} />
+            <ContentChooser navigation={navigation} currentUserId={frame.userId} />
           </main>
         </div>
         <FrameDialogs />

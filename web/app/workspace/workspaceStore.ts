@@ -1,6 +1,7 @@
 import { createStore } from "zustand/vanilla";
 import { useStore } from "zustand";
 import type { Channel } from "../../api/chat/channels";
+import { applyPresenceEntries, memberPresence, type PresenceMap } from "../../messaging/presence";
 import { storedWorkspaceTheme, type Theme } from "../theme";
 import type { CurrentUser, Organization, PendingInvitation, WorkspaceMember } from "./workspaceApi";
 
@@ -13,7 +14,7 @@ export interface WorkspaceState {
   channelsLoaded: boolean;
   channelError: string | null;
   members: WorkspaceMember[];
-  presence: Record<string, string>;
+  presence: PresenceMap;
   orgs: Organization[];
   repairOrgs: Organization[];
   orgsLoaded: boolean;
@@ -58,6 +59,13 @@ export function normaliseChannels(channels: readonly Channel[], orgId: string): 
     .sort((a, b) => (a.created_at ?? "").localeCompare(b.created_at ?? ""));
 }
 
+function withPresence(members: readonly WorkspaceMember[], presence: PresenceMap): WorkspaceMember[] {
+  return members.map((member) => {
+    const shown = memberPresence(member, presence);
+    return shown === member.presence ? member : { ...member, presence: shown };
+  });
+}
+
 export const workspaceActions = {
   channelsLoaded(channels: Channel[]): void {
     workspaceStore.setState({ channels, channelError: null, channelsLoaded: true });
@@ -72,17 +80,15 @@ export const workspaceActions = {
   removeChannel(channelId: string): void {
     workspaceStore.setState((state) => ({ channels: state.channels.filter((channel) => channel.id !== channelId) }));
   },
+  /** Members as shown carry the presence already known for them, else their own. */
   membersLoaded(members: WorkspaceMember[]): void {
-    workspaceStore.setState({ members });
+    workspaceStore.setState((state) => ({ members: withPresence(members, state.presence) }));
   },
-  applyPresence(entries: ReadonlyArray<{ userId: string; presence: string }>): void {
+  /** Query answers and realtime batches alike; values the interface does not know read as "unknown". */
+  applyPresence(entries: readonly unknown[]): void {
     workspaceStore.setState((state) => {
-      const presence = { ...state.presence };
-      for (const entry of entries) presence[entry.userId] = entry.presence;
-      return {
-        presence,
-        members: state.members.map((member) => (presence[member.id] ? { ...member, presence: presence[member.id] ?? member.presence } : member)),
-      };
+      const presence = applyPresenceEntries(state.presence, entries);
+      return { presence, members: withPresence(state.members, presence) };
     });
   },
   markChannelsNotLoaded(): void {

@@ -1,20 +1,12 @@
 import { isDesktopHost } from "./host";
-
-export type NativeOpener = (url: string) => Promise<void>;
-
-let loadNativeOpener: (() => Promise<NativeOpener>) | null = null;
-
-/** The host bindings register how to reach the native opener; loaded on first use. */
-export function setNativeOpenerLoader(loader: (() => Promise<NativeOpener>) | null): void {
-  loadNativeOpener = loader;
-}
+import { loadNative } from "./native";
 
 /** Opens an address outside the interface: the default browser in the host, a new window elsewhere. */
 export async function openExternalUrl(url: string): Promise<void> {
-  if (isDesktopHost() && loadNativeOpener) {
+  if (isDesktopHost()) {
     try {
-      const open = await loadNativeOpener();
-      await open(url);
+      const opener = await loadNative("opener");
+      await opener.openUrl(url);
       return;
     } catch (error) {
       console.error("[openExternalUrl] Opening through the host failed:", error);

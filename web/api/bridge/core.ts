@@ -33,3 +33,15 @@ export async function invoke<T = unknown>(command: string, args: CommandArgs = {
     throw toError(reason);
   }
 }
+
+/** Scheme under which the host serves local files (only from its recorder folder). */
+export const FILE_SCHEME = "corvane-file";
+
+/**
+ * The address at which the web view can fetch the local file `path` through
+ * the host. The whole path is one percent-encoded segment, so no part of it
+ * can be read as a separate path step or query by the page's URL handling.
+ */
+export function convertFileSrc(path: string): string {
+  return `${FILE_SCHEME}://localhost/${encodeURIComponent(path)}`;
+}

@@ -1,5 +1,7 @@
 // Process entry: no arguments are read. Services are registered, the
 // configuration is built on the start-up thread, then the platform runs.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -7,8 +9,10 @@
 #include "core/app_config.h"
 #include "core/asset_server.h"
 #include "core/bridge.h"
-#include "core/services.h"
+#include "core/default_services.h"
 #include "core/startup_thread.h"
+#include "core/updater/http_fetch.h"
+#include "platform/native.h"
 #include "platform/platform.h"
 
 namespace {
@@ -25,26 +29,54 @@ std::string env(const char* name) {
 
 int main() {
   using namespace corvane;
+  updater::http_global_init();
   Logger log;
   platform::LogRelay relay;
+  PageEvents events;
+  ProcessControl process;
   const auto dirs = platform::app_dirs(kIdentifier);
+  const auto executable = platform::executable_path();
 
+  const AppConfig config = build_config_or_exit([] {
+    auto built = build_app_config(embedded_assets());
+#ifdef CORVANE_TEST_VERSION
+    // Only in the test build that plays the newer release of the update test.
+    built.version = CORVANE_TEST_VERSION;
+#endif
+    return built;
+  });
+
+  // The release endpoint and its key are build settings; tests point them elsewhere.
+  updater::UpdaterOptions updater{config.updater.endpoint,
+                                  config.updater.public_key,
+                                  config.version,
+                                  "linux",
+                                  updater::build_arch(),
+                                  executable.parent_path(),
+                                  executable.filename().string(),
+                                  platform::exchange_directories};
+  if (const auto endpoint = env("CORVANE_UPDATE_ENDPOINT"); !endpoint.empty()) updater.endpoint = endpoint;
+  if (const auto key = env("CORVANE_UPDATE_PUBKEY"); !key.empty()) updater.public_key = key;
+
+  const auto recordings = dirs.data_dir / "mic-recorder";
   ServiceRegistry services;
   register_default_services(services, log,
+                            NativeParts{std::move(updater), recordings, platform::microphone(),
+                                        platform::opener_facilities(), platform::notifier(config.product_name)},
+                            events, process,
                             LoggingOptions{dirs.log_dir, kLogFileName, 40000,
                                            [&relay](const LogRecord& record) { relay.forward(record); }});
-
-  const AppConfig config = build_config_or_exit([] { return build_app_config(embedded_assets()); });
 
   if (auto started = services.init_all(log); !started) {
     std::fprintf(stderr, "error while running the application: %s\n", started.error().c_str());
     return 1;
   }
-  log.info("corvane", config.product_name + " " + config.version + " starting; data in " + dirs.data_dir.string() +
-                          ", log in " + dirs.log_dir.string());
+  log.info("corvane", config.product_name + " " + config.version + " starting (pid " + std::to_string(::getpid()) +
+                          "); data in " + dirs.data_dir.string() + ", log in " + dirs.log_dir.string());
 
   const AssetServer assets(config.assets, log);
   Bridge bridge(config.permissions, services, log);
+  auto* notifications = dynamic_cast<NotificationService*>(services.find("notification"));
 
   platform::RunOptions options;
   options.start_path = "/" + config.windows.front().document;
@@ -52,11 +84,25 @@ int main() {
   if (const auto path = env("CORVANE_START_PATH"); path.starts_with("/")) options.start_path = path;
   options.test_script = env("CORVANE_TEST_SCRIPT");
 
-  auto ran = platform::run({config, dirs, bridge, assets, log, relay}, options);
+  auto ran = platform::run({config, dirs, bridge, assets, log, relay, events, process, *notifications, recordings},
+                           options);
   relay.set_target(nullptr);
   if (!ran) {
     std::fprintf(stderr, "error while running the application: %s\n", ran.error().c_str());
     return 1;
+  }
+  switch (process.ending()) {
+    case ProcessControl::Ending::Restart:
+      log.info("corvane", "restarting");
+      if (auto spawned = spawn_detached(executable); !spawned) {
+        log.error("corvane", "restart failed: " + spawned.error());
+        return 1;
+      }
+      return 0;
+    case ProcessControl::Ending::Exit:
+      return process.code();
+    case ProcessControl::Ending::Quit:
+      break;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "core/default_services.h"
 #include "core/startup_scripts.h"
 #include "test_log.h"
 
@@ -98,28 +99,23 @@ TEST(Bridge, ReplyEncoding) {
   EXPECT_EQ(json::parse(encode_bridge_reply(Error{"nope \"x\""})), (json{{"ok", false}, {"error", "nope \"x\""}}));
 }
 
-TEST(Services, RegisteredInOrderAndStubsRefuseClearly) {
+TEST(Services, RegisteredInOrderAndEachAnswersItsOwnCommands) {
   Logger log;
-  auto captured = test::capture(log);
+  PageEvents events;
+  ProcessControl process;
   ServiceRegistry registry;
-  register_default_services(registry, log, LoggingOptions{});
+  NativeParts parts;
+  parts.notifier = {[] { return true; }, [](const std::string&, const std::string&) -> Result<Unit> { return Unit{}; }};
+  register_default_services(registry, log, std::move(parts), events, process, LoggingOptions{});
   EXPECT_EQ(registry.order(),
             (std::vector<std::string>{"updater", "process", "mic-recorder", "opener", "notification", "log"}));
-
-  const std::pair<const char*, const char*> stubs[] = {
-      {"updater", "updater service is not available yet"},
-      {"process", "process service is not available yet"},
-      {"mic-recorder", "microphone recorder service is not available yet"},
-      {"opener", "opener service is not available yet"},
-      {"notification", "notification service is not available yet"}};
-  for (const auto& [plugin, text] : stubs) {
+  for (const char* plugin : {"updater", "process", "mic-recorder", "opener", "notification", "log"}) {
     std::optional<Result<json>> answer;
-    registry.find(plugin)->handle("anything", json::object(), [&](Result<json> r) { answer = std::move(r); });
+    registry.find(plugin)->handle("no_such_command", json::object(), [&](Result<json> r) { answer = std::move(r); });
     ASSERT_TRUE(answer) << plugin;
     ASSERT_FALSE(answer->ok()) << plugin;
-    EXPECT_EQ(answer->error(), text);
+    EXPECT_NE(answer->error().find("no command no_such_command"), std::string::npos) << answer->error();
   }
-  EXPECT_TRUE(captured->contains(LogLevel::Warn, "opener service is not available yet"));
 }
 
 TEST(StartupScripts, LogEventCannotBreakOutOfItsString) {

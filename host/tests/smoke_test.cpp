@@ -21,18 +21,16 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "host_process.h"
 
 namespace {
 
+using corvane::test::Host;
+using corvane::test::slurp;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Stands in for a service on 127.0.0.1: answers every request with "pong" and
 // CORS for the interface's origin, and keeps the request heads it saw.
@@ -92,87 +90,6 @@ class LocalService {
   std::string heads_;
 };
 
-class Host {
- public:
-  Host(const fs::path& root, std::vector<std::string> extra_env)
-      : log_(root / "state/com.corvane.desktop/logs/Corvane.log"), start_(slurp(log_).size()) {
-    std::vector<std::string> env = {
-        "XDG_DATA_HOME=" + (root / "data").string(), "XDG_STATE_HOME=" + (root / "state").string(),
-        "XDG_CACHE_HOME=" + (root / "cache").string(), "WEBKIT_DISABLE_COMPOSITING_MODE=1", "NO_AT_BRIDGE=1"};
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      if (entry.starts_with("XDG_") || entry.starts_with("CORVANE_")) continue;
-      env.push_back(entry);
-    }
-    for (auto& e : extra_env) env.push_back(std::move(e));
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = (root / "stdout.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    char exe[] = CORVANE_EXE;
-    char* argv[] = {exe, nullptr};
-    spawned_ = posix_spawn(&pid_, exe, &actions, nullptr, argv, envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Host() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  bool spawned() const { return spawned_; }
-  // What this run wrote to the log file.
-  std::string log() const {
-    const auto text = slurp(log_);
-    return text.size() >= start_ ? text.substr(start_) : text;
-  }
-
-  // The log line that starts with `prefix`, once it appears.
-  std::string wait_for_line(const std::string& prefix, std::chrono::seconds timeout = 120s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto text = log();
-      if (const auto at = text.find(prefix); at != std::string::npos) {
-        const auto end = text.find('\n', at);
-        if (end != std::string::npos) return text.substr(at + prefix.size(), end - at - prefix.size());
-      }
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return "<exited>";
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    return "<timeout>";
-  }
-
-  // SIGTERM quits like Ctrl+Q; the exit status is returned.
-  int quit(std::chrono::seconds timeout = 30s) {
-    ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    return -1;
-  }
-
- private:
-  fs::path log_;
-  std::size_t start_;
-  pid_t pid_ = -1;
-  bool spawned_ = false;
-};
-
 // Async function bodies run by the host after the first load (its test hook).
 constexpr const char* kFirstRun = R"JS(
   const host = window.__CORVANE_HOST__;
@@ -210,7 +127,24 @@ constexpr const char* kFirstRun = R"JS(
     ftp: await outcome(host.invoke("plugin:opener|open_url", { url: "ftp://example.com/x" })),
     links: clickLinks(),
     fetch: await outcome(fetch("http://127.0.0.1:__PORT__/ping").then((r) => r.text())),
+    // The page's own Notification interface is the notification service.
+    webPermission: typeof Notification === "undefined" ? "missing" : Notification.permission,
+    hostPermission: await outcome(host.invoke("plugin:notification|is_permission_granted", {})),
+    notified: (new Notification("Smoke", { body: "from the page" }), true),
+    recorder: await outcome(host.invoke("plugin:mic-recorder|start_recording", {})),
   };
+  if (result.recorder.startsWith("resolved")) await host.invoke("plugin:mic-recorder|stop_recording", {});
+  // Local files: only the recorder folder's, and only by their plain path.
+  const file = (path) => "corvane-file://localhost/" + encodeURIComponent(path);
+  const status = (path) => fetch(file(path)).then((r) => r.status, (e) => "failed: " + e.message);
+  const recordings = "__RECORDINGS__";
+  result.recording = await fetch(file(recordings + "/20250101000000.wav")).then((r) => r.text(), (e) => "failed: " + e.message);
+  result.refusedFiles = [
+    await status(recordings + "/../secret.txt"),
+    await status("__ROOT__/secret.txt"),
+    await status(recordings + "/link.wav"),
+    await status(recordings + "/missing.wav"),
+  ];
   localStorage.setItem("token", "smoke-token");
   document.cookie = "sidebar_state=false; path=/; max-age=604800";
   result.cookieNow = document.cookie;
@@ -237,8 +171,32 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
   {
     LocalService service;
     std::string script = kFirstRun;
-    script.replace(script.find("__PORT__"), 8, std::to_string(service.port()));
-    Host host(root, {"CORVANE_START_PATH=/select-workspace", "CORVANE_TEST_SCRIPT=" + script});
+    auto fill = [&script](const std::string& marker, const std::string& value) {
+      script.replace(script.find(marker), marker.size(), value);
+    };
+    fill("__PORT__", std::to_string(service.port()));
+    const fs::path recordings = root / "data/com.corvane.desktop/mic-recorder";
+    fill("__RECORDINGS__", recordings.string());
+    fill("__ROOT__", root.string());
+    fs::create_directories(recordings);
+    std::ofstream(recordings / "20250101000000.wav") << "RIFF-test-recording";
+    std::ofstream(root / "secret.txt") << "secret";
+    fs::create_symlink(root / "secret.txt", recordings / "link.wav");
+
+    // The desktop's default handler for web addresses is a script that notes what it was given.
+    const fs::path opened = root / "opened.txt";
+    fs::create_directories(root / "data/applications");
+    fs::create_directories(root / "config");
+    std::ofstream(root / "data/applications/corvane-test-opener.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test opener\nExec=sh -c 'echo \"$1\" >> " << opened.string()
+        << "' sh %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+    std::ofstream(root / "config/mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/https=corvane-test-opener.desktop\n"
+        << "x-scheme-handler/http=corvane-test-opener.desktop\n";
+
+    Host host(root, {"CORVANE_START_PATH=/select-workspace", "CORVANE_TEST_SCRIPT=" + script,
+                     "CORVANE_UPDATE_ENDPOINT=http://127.0.0.1:" + std::to_string(service.port()) +
+                         "/main/api/desktop/update?current_version={{current_version}}&target={{target}}"});
     ASSERT_TRUE(host.spawned());
     EXPECT_TRUE(host.wait_for_line("main frame loaded: ").starts_with("corvane://app/"));
     const json r = result_of(host);
@@ -250,7 +208,8 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
               "Version/17.4 Safari/605.1.15");
     EXPECT_EQ(r.value("bridge", ""), "function");
     EXPECT_EQ(r.value("log", ""), "rejected: plugin:log|log is not allowed");
-    EXPECT_EQ(r.value("updater", ""), "rejected: updater service is not available yet");
+    // The stand-in service answers "pong", which is no manifest.
+    EXPECT_EQ(r.value("updater", ""), "rejected: the updater response is not a JSON object");
     EXPECT_EQ(r.value("ftp", ""), "rejected: plugin:opener|open_url: the url scheme \"ftp\" is not allowed");
 
     // The page reaches a local service from its custom scheme, as a Safari 17.4 from "corvane://app".
@@ -267,7 +226,27 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
     const auto log = host.log();
     EXPECT_NE(log.find("refused plugin:log|log from window \"main\""), std::string::npos) << log;
     EXPECT_EQ(log.find("from the page"), std::string::npos) << "the page wrote into the host log";
-    EXPECT_NE(log.find("refused open_url: opener service is not available yet"), std::string::npos) << log;
+    EXPECT_NE(heads.find("GET /main/api/desktop/update?current_version=0.1.86&target=linux "), std::string::npos)
+        << heads;
+
+    // The two intercepted links reached the desktop's default handler, and nothing else did.
+    for (int i = 0; i < 100 && slurp(opened).size() < 44; ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(slurp(opened), "https://example.com/a\nhttps://example.com/b\n");
+
+    EXPECT_EQ(r.value("webPermission", ""), "granted");
+    EXPECT_EQ(r.value("hostPermission", ""), "resolved: true");
+    EXPECT_TRUE(r.value("notified", false));
+    // Shown or not (a display without a notification server), the service handled it.
+    EXPECT_TRUE(host.wait_for_line("[corvane::notification] notification", 30s) != "<timeout>") << host.log();
+    EXPECT_EQ(host.log().find("from the page"), std::string::npos) << "notification text in the log";
+
+    // This machine may have no sound server; then the text says so.
+    const auto recorder = r.value("recorder", "");
+    EXPECT_TRUE(recorder == "resolved: null" || recorder == "rejected: No default input device available")
+        << recorder;
+
+    EXPECT_EQ(r.value("recording", ""), "RIFF-test-recording");
+    EXPECT_EQ(r.value("refusedFiles", json::array()), (json{404, 404, 404, 404}));
 
     // Let the window paint, then keep a picture of it.
     std::this_thread::sleep_for(1500ms);

@@ -27,12 +27,6 @@ std::vector<std::string> ServiceRegistry::order() const {
   return names;
 }
 
-void UnavailableService::handle(std::string_view command, const nlohmann::json&, Reply reply) {
-  const std::string message = title_ + " is not available yet";
-  log_.warn("corvane::services", "refused " + std::string(command) + ": " + message);
-  reply(Error{message});
-}
-
 Result<Unit> LoggingService::init(Logger& log) {
   log.set_min_level(LogLevel::Debug);
   log.add_sink(std::make_unique<StdoutSink>());
@@ -49,15 +43,6 @@ Result<Unit> LoggingService::init(Logger& log) {
 
 void LoggingService::handle(std::string_view command, const nlohmann::json&, Reply reply) {
   reply(Error{"logging service has no command " + std::string(command)});
-}
-
-void register_default_services(ServiceRegistry& registry, Logger& log, LoggingOptions logging) {
-  registry.add(std::make_unique<UnavailableService>("updater", "updater service", log));
-  registry.add(std::make_unique<UnavailableService>("process", "process service", log));
-  registry.add(std::make_unique<UnavailableService>("mic-recorder", "microphone recorder service", log));
-  registry.add(std::make_unique<UnavailableService>("opener", "opener service", log));
-  registry.add(std::make_unique<UnavailableService>("notification", "notification service", log));
-  registry.add(std::make_unique<LoggingService>(std::move(logging)));
 }
 
 }  // namespace corvane

@@ -39,21 +39,6 @@ class ServiceRegistry {
   std::vector<std::unique_ptr<Service>> services_;
 };
 
-// Refuses every command until the service is built.
-class UnavailableService final : public Service {
- public:
-  UnavailableService(std::string plugin, std::string title, Logger& log)
-      : plugin_(std::move(plugin)), title_(std::move(title)), log_(log) {}
-  std::string_view plugin() const override { return plugin_; }
-  std::string_view title() const override { return title_; }
-  void handle(std::string_view command, const nlohmann::json& args, Reply reply) override;
-
- private:
-  std::string plugin_;
-  std::string title_;
-  Logger& log_;
-};
-
 struct LoggingOptions {
   std::filesystem::path log_dir;
   std::string file_name;  // "<product>.log"
@@ -75,7 +60,5 @@ class LoggingService final : public Service {
   LoggingOptions options_;
 };
 
-// updater, process, microphone recorder, opener, notification, logging.
-void register_default_services(ServiceRegistry& registry, Logger& log, LoggingOptions logging);
 
 }  // namespace corvane

@@ -69,15 +69,20 @@ std::string link_interception_script() {
 )JS";
 }
 
+std::string page_event_script(std::string_view name, const nlohmann::json& detail) {
+  // ensure_ascii also escapes U+2028/U+2029, which end a JS statement.
+  const auto text = detail.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  const auto quoted = nlohmann::json(std::string(name)).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  return "window.dispatchEvent(new CustomEvent(" + quoted + ", { detail: " + text + " }));";
+}
+
 std::string log_event_script(const LogRecord& record) {
   const nlohmann::json detail = {
       {"level", std::string(level_name(record.level))},
       {"target", record.target},
       {"message", record.message},
   };
-  // ensure_ascii also escapes U+2028/U+2029, which end a JS statement.
-  const auto text = detail.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-  return "window.dispatchEvent(new CustomEvent(\"" + std::string(kLogEventName) + "\", { detail: " + text + " }));";
+  return page_event_script(kLogEventName, detail);
 }
 
 }  // namespace corvane

@@ -1,6 +1,8 @@
 #pragma once
 // Scripts the host installs into the web view at document start, before any
 // page script runs, and the script that forwards a log record to the page.
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,8 @@ std::string link_interception_script();
 
 // Dispatches the record to the page as a CustomEvent; safe for any message text.
 std::string log_event_script(const LogRecord& record);
+
+// Dispatches `name` with `detail` to the page as a CustomEvent.
+std::string page_event_script(std::string_view name, const nlohmann::json& detail);
 
 }  // namespace corvane

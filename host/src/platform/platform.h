@@ -10,6 +10,8 @@
 #include "core/asset_server.h"
 #include "core/bridge.h"
 #include "core/logger.h"
+#include "core/native_services.h"
+#include "core/page_events.h"
 #include "core/result.h"
 
 namespace corvane::platform {
@@ -52,6 +54,10 @@ struct HostParts {
   const AssetServer& assets;
   Logger& log;
   LogRelay& relay;
+  PageEvents& events;
+  ProcessControl& process;
+  NotificationService& notifications;    // backs the page's own Notification interface
+  std::filesystem::path recordings_dir;  // the only folder served to the page as files
 };
 
 // Creates the window and web view and runs the event loop until the app quits.

@@ -120,6 +120,39 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err
   return FALSE;
 }
 
+// --- the page's Notification interface --------------------------------------
+
+// `new Notification(...)` in the page is shown by the notification service,
+// so the page and the service never disagree.
+gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+  auto* host = static_cast<LinuxHost*>(data);
+  const char* title = webkit_notification_get_title(notification);
+  const char* body = webkit_notification_get_body(notification);
+  host->parts.notifications.send(title != nullptr ? title : "", body != nullptr ? body : "", [](Result<Unit>) {});
+  return TRUE;
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
+  if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
+  auto* host = static_cast<LinuxHost*>(data);
+  if (host->parts.notifications.permission() == "granted") {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+void initialize_notification_permission(LinuxHost* host, WebKitWebContext* context) {
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(kAppOrigin);
+  GList* origins = g_list_append(nullptr, origin);
+  const bool granted = host->parts.notifications.permission() == "granted";
+  webkit_web_context_initialize_notification_permissions(context, granted ? origins : nullptr,
+                                                         granted ? nullptr : origins);
+  g_list_free(origins);
+  webkit_security_origin_unref(origin);
+}
+
 // --- shortcuts ---------------------------------------------------------------
 
 void add_editing_action(LinuxHost* host, const char* name, const char* command) {
@@ -206,6 +239,8 @@ WebKitWebContext* create_context(LinuxHost* host) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   register_app_scheme(context, host->parts.assets, host->parts.log);
+  register_file_scheme(context, host->parts.recordings_dir, host->parts.log);
+  initialize_notification_permission(host, context);
   return context;
 }
 
@@ -238,12 +273,23 @@ void on_activate(GtkApplication* app, gpointer data) {
   webkit_settings_set_user_agent(webkit_web_view_get_settings(host->view), cfg.user_agent.c_str());
   g_signal_connect(host->view, "load-changed", G_CALLBACK(on_load_changed), host);
   g_signal_connect(host->view, "load-failed", G_CALLBACK(on_load_failed), host);
+  g_signal_connect(host->view, "show-notification", G_CALLBACK(on_show_notification), host);
+  g_signal_connect(host->view, "permission-request", G_CALLBACK(on_permission_request), host);
 
   gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
   install_shortcuts(host);
 
   host->parts.relay.set_target([host](const LogRecord& record) {
     run_on_main([host, script = log_event_script(record)] {
+      if (host->view != nullptr) {
+        webkit_web_view_evaluate_javascript(host->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+      }
+    });
+  });
+
+  host->parts.events.set_target([host](const std::string& name, const nlohmann::json& detail) {
+    run_on_main([host, script = page_event_script(name, detail)] {
       if (host->view != nullptr) {
         webkit_web_view_evaluate_javascript(host->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                             nullptr);
@@ -271,7 +317,13 @@ Result<Unit> run(HostParts parts, const RunOptions& options) {
       return G_SOURCE_CONTINUE;
     }, host.app);
   }
+  // The process service ends the loop the same way (exit, restart).
+  parts.process.set_quit([app = host.app] {
+    run_on_main([app] { g_application_quit(G_APPLICATION(app)); });
+  });
   const int status = g_application_run(G_APPLICATION(host.app), 0, nullptr);
+  parts.process.set_quit(nullptr);
+  parts.events.set_target(nullptr);
   parts.relay.set_target(nullptr);
   if (host.window != nullptr) gtk_widget_destroy(GTK_WIDGET(host.window));
   host.view = nullptr;

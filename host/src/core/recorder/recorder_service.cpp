@@ -1,0 +1,125 @@
+#include "core/recorder/recorder_service.h"
+
+#include <ctime>
+#include <vector>
+
+namespace corvane::recorder {
+namespace {
+
+constexpr std::string_view kTarget = "corvane::recorder";
+
+void capture_loop(AudioCapture& capture, WavWriter& writer, const std::atomic<bool>& stop,
+                  std::optional<std::string>& failure) {
+  const AudioFormat format = capture.format();
+  const std::size_t frame = static_cast<std::size_t>(bytes_per_sample(format.sample_format)) * format.channels;
+  // About 20 ms per read keeps stop() quick.
+  std::vector<std::byte> buffer(std::max<std::size_t>(frame, frame * (format.sample_rate / 50)));
+  while (!stop.load()) {
+    auto got = capture.read(buffer);
+    if (!got) {
+      failure = got.error();
+      return;
+    }
+    if (auto written = writer.write(std::span(buffer).first(got.value())); !written) {
+      failure = written.error();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string recording_file_name(std::chrono::system_clock::time_point when) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  char name[32];
+  std::strftime(name, sizeof name, "%Y%m%d%H%M%S", &local);
+  return std::string(name) + ".wav";
+}
+
+RecorderService::~RecorderService() {
+  std::lock_guard lock(mutex_);
+  if (session_) {
+    // Quitting while recording still leaves a playable file.
+    session_->stop = true;
+    if (session_->thread.joinable()) session_->thread.join();
+    if (session_->writer) (void)session_->writer->finish();
+  }
+}
+
+void RecorderService::handle(std::string_view command, const nlohmann::json&, Reply reply) {
+  if (command == "start_recording") {
+    worker_.post([this, reply = std::move(reply)] {
+      auto started = start();
+      reply(started ? Result<nlohmann::json>(nlohmann::json(nullptr)) : Result<nlohmann::json>(Error{started.error()}));
+    });
+    return;
+  }
+  if (command == "stop_recording") {
+    worker_.post([this, reply = std::move(reply)] {
+      auto stopped = stop();
+      reply(stopped ? Result<nlohmann::json>(nlohmann::json(stopped.value()))
+                    : Result<nlohmann::json>(Error{stopped.error()}));
+    });
+    return;
+  }
+  reply(Error{"microphone recorder service has no command " + std::string(command)});
+}
+
+Result<std::filesystem::path> RecorderService::next_path() {
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  const auto folder = std::filesystem::canonical(folder_, ec);
+  if (ec) return Error{"the recordings folder " + folder_.string() + " cannot be created: " + ec.message()};
+  const std::string name = recording_file_name(clock_());
+  auto path = folder / name;
+  // Two recordings within one second must not overwrite each other.
+  for (int n = 2; std::filesystem::exists(path, ec); ++n) {
+    path = folder / (name.substr(0, name.size() - 4) + "-" + std::to_string(n) + ".wav");
+  }
+  return path;
+}
+
+Result<Unit> RecorderService::start() {
+  std::lock_guard lock(mutex_);
+  if (session_) return Error{"Recording is already in progress."};
+  auto capture = open_capture_();
+  if (!capture) return Error{capture.error()};
+  auto path = next_path();
+  if (!path) return Error{path.error()};
+  auto writer = WavWriter::create(path.value(), capture.value()->format());
+  if (!writer) return Error{writer.error()};
+
+  auto session = std::make_unique<Session>();
+  session->path = path.value();
+  session->capture = std::move(capture).value();
+  session->writer = std::move(writer).value();
+  Session* s = session.get();
+  s->thread = std::thread([s] { capture_loop(*s->capture, *s->writer, s->stop, s->failure); });
+  session_ = std::move(session);
+  log_.info(kTarget, "recording into " + s->path.filename().string());
+  return Unit{};
+}
+
+Result<std::string> RecorderService::stop() {
+  std::unique_ptr<Session> session;
+  {
+    std::lock_guard lock(mutex_);
+    if (!session_) return Error{"No recording in progress."};
+    session = std::move(session_);
+  }
+  session->stop = true;
+  session->thread.join();
+  session->capture.reset();  // releases the device before the file is closed
+  auto finished = session->writer->finish();
+  if (session->failure) {
+    log_.error(kTarget, "recording failed: " + *session->failure);
+    return Error{*session->failure};
+  }
+  if (!finished) return Error{finished.error()};
+  log_.info(kTarget, "recording saved as " + session->path.filename().string());
+  return session->path.string();
+}
+
+}  // namespace corvane::recorder

@@ -1,0 +1,187 @@
+// The recorder with a fake device: naming, one recording at a time, the WAV file.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <ctime>
+#include <optional>
+#include <thread>
+
+#include "core/recorder/recorder_service.h"
+#include "test_files.h"
+#include "test_log.h"
+
+namespace corvane::recorder {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::uint32_t u32(const std::string& s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+std::uint16_t u16(const std::string& s, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8));
+}
+
+std::atomic<int> g_reads{0};  // reads answered by the current fake, data or failure
+
+void wait_for_reads(int n) {
+  while (g_reads.load() < n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// Hands out a ramp of bytes, three reads' worth, then waits like an idle device (or fails).
+class FakeCapture final : public AudioCapture {
+ public:
+  explicit FakeCapture(AudioFormat format, std::optional<std::string> fail_after = std::nullopt)
+      : format_(format), fail_after_(std::move(fail_after)) {
+    g_reads = 0;
+  }
+  AudioFormat format() const override { return format_; }
+  Result<std::size_t> read(std::span<std::byte> buffer) override {
+    if (reads_ >= 3) {
+      if (fail_after_) {
+        ++g_reads;
+        return Error{*fail_after_};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return std::size_t{0};
+    }
+    ++reads_;
+    for (auto& b : buffer) b = static_cast<std::byte>(counter_++);
+    ++g_reads;
+    return buffer.size();
+  }
+
+ private:
+  AudioFormat format_;
+  std::optional<std::string> fail_after_;
+  int reads_ = 0;
+  unsigned char counter_ = 0;
+};
+
+std::chrono::system_clock::time_point local_time(int y, int mo, int d, int h, int mi, int s) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+TEST(RecordingName, FourteenDigitsOfLocalTime) {
+  EXPECT_EQ(recording_file_name(local_time(2025, 3, 1, 9, 5, 2)), "20250301090502.wav");
+  EXPECT_EQ(recording_file_name(local_time(1999, 12, 31, 23, 59, 59)), "19991231235959.wav");
+}
+
+TEST(WavHeader, PcmAndFloat) {
+  const auto pcm = wav_header({48000, 2, SampleFormat::S16}, 1000);
+  ASSERT_EQ(pcm.size(), 44u);
+  EXPECT_EQ(pcm.substr(0, 4), "RIFF");
+  EXPECT_EQ(u32(pcm, 4), 36u + 1000u);
+  EXPECT_EQ(pcm.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(u32(pcm, 16), 16u);
+  EXPECT_EQ(u16(pcm, 20), 1);       // PCM
+  EXPECT_EQ(u16(pcm, 22), 2);       // channels
+  EXPECT_EQ(u32(pcm, 24), 48000u);  // sample rate
+  EXPECT_EQ(u32(pcm, 28), 192000u); // byte rate
+  EXPECT_EQ(u16(pcm, 32), 4);       // block align
+  EXPECT_EQ(u16(pcm, 34), 16);      // bits
+  EXPECT_EQ(pcm.substr(36, 4), "data");
+  EXPECT_EQ(u32(pcm, 40), 1000u);
+
+  const auto f32 = wav_header({44100, 1, SampleFormat::F32}, 400);
+  EXPECT_EQ(u32(f32, 16), 18u);
+  EXPECT_EQ(u16(f32, 20), 3);  // IEEE float
+  EXPECT_EQ(u16(f32, 34), 32);
+  EXPECT_EQ(f32.substr(38, 4), "fact");
+  EXPECT_EQ(u32(f32, 46), 100u);  // frames
+  EXPECT_EQ(f32.substr(50, 4), "data");
+  EXPECT_EQ(u32(f32, 54), 400u);
+  EXPECT_EQ(u32(f32, 4), f32.size() - 8 + 400);
+
+  const auto s24 = wav_header({16000, 1, SampleFormat::S24}, 0);
+  EXPECT_EQ(u16(s24, 32), 3);
+  EXPECT_EQ(u16(s24, 34), 24);
+}
+
+struct Recorder {
+  explicit Recorder(OpenCapture open)
+      : service(dir.path() / "mic-recorder", std::move(open), log,
+                [] { return local_time(2025, 3, 1, 9, 15, 2); }) {}
+  Result<json> call(const char* command) {
+    std::optional<Result<json>> answer;
+    std::mutex m;
+    std::condition_variable cv;
+    service.handle(command, json::object(), [&](Result<json> r) {
+      std::lock_guard lock(m);
+      answer = std::move(r);
+      cv.notify_one();
+    });
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return answer.has_value(); });
+    return *answer;
+  }
+  test::TempDir dir;
+  Logger log;
+  RecorderService service;
+};
+
+TEST(RecorderService, RecordsOneAtATimeIntoANamedWavFile) {
+  const AudioFormat format{8000, 1, SampleFormat::S16};
+  Recorder r([format]() -> Result<std::unique_ptr<AudioCapture>> {
+    return std::unique_ptr<AudioCapture>(std::make_unique<FakeCapture>(format));
+  });
+  EXPECT_EQ(r.call("stop_recording").error(), "No recording in progress.");
+  ASSERT_TRUE(r.call("start_recording").ok());
+  EXPECT_EQ(r.call("start_recording").error(), "Recording is already in progress.");
+  wait_for_reads(3);
+  const auto stopped = r.call("stop_recording");
+  ASSERT_TRUE(stopped.ok()) << stopped.error();
+  const fs::path path = stopped.value().get<std::string>();
+  EXPECT_EQ(path, fs::canonical(r.dir.path() / "mic-recorder") / "20250301091502.wav");
+
+  const auto bytes = test::slurp(path);
+  const std::size_t frame_bytes = 2, per_read = frame_bytes * (8000 / 50);
+  ASSERT_EQ(bytes.size(), 44 + 3 * per_read);
+  EXPECT_EQ(bytes.substr(0, 44), wav_header(format, static_cast<std::uint32_t>(3 * per_read)));
+  EXPECT_EQ(static_cast<unsigned char>(bytes[44 + 1]), 1);  // the device's bytes, in order
+  EXPECT_EQ(r.call("stop_recording").error(), "No recording in progress.");
+
+  // The next recording in the same second does not overwrite the first.
+  ASSERT_TRUE(r.call("start_recording").ok());
+  const auto second = r.call("stop_recording");
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(fs::path(second.value().get<std::string>()).filename(), "20250301091502-2.wav");
+  EXPECT_EQ(test::slurp(path).size(), 44 + 3 * per_read);
+}
+
+TEST(RecorderService, DeviceErrorsComeBackAsTheirTexts) {
+  for (const char* text : {"No default input device available", "Unsupported sample format"}) {
+    Recorder r([text]() -> Result<std::unique_ptr<AudioCapture>> { return Error{text}; });
+    EXPECT_EQ(r.call("start_recording").error(), text);
+    EXPECT_EQ(r.call("stop_recording").error(), "No recording in progress.");
+    EXPECT_FALSE(fs::exists(r.dir.path() / "mic-recorder" / "20250301091502.wav"));
+  }
+}
+
+TEST(RecorderService, ADeviceThatFailsMidwayFailsTheStop) {
+  Recorder r([]() -> Result<std::unique_ptr<AudioCapture>> {
+    return std::unique_ptr<AudioCapture>(
+        std::make_unique<FakeCapture>(AudioFormat{8000, 1, SampleFormat::U8}, "the input device stopped"));
+  });
+  ASSERT_TRUE(r.call("start_recording").ok());
+  wait_for_reads(4);
+  EXPECT_EQ(r.call("stop_recording").error(), "the input device stopped");
+  EXPECT_TRUE(r.call("start_recording").ok());  // the recorder is free again
+}
+
+}  // namespace
+}  // namespace corvane::recorder

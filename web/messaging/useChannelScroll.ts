@@ -67,7 +67,7 @@ export function useChannelScroll(input: ChannelScrollInput): ReadonlySet<string>
     if (!newestId || !element || loadingOlder || savedScroll.current) return;
     scrollToBottom(element, firstScrollDone.current);
     firstScrollDone.current = true;
-  }, [channelId, newestId, loadingOlder, scrollerRef]);
+  }, [channelId, newestId, scrollerRef]);
 
   useLayoutEffect(() => {
     const element = scrollerRef.current;

@@ -87,6 +87,11 @@ Settings Settings::fromEnvironment() {
   if (const char* v = std::getenv("CORVANE_TOKEN_SECRET"); v && *v) s.tokenSecret = v;
   if (const char* v = std::getenv("CORVANE_CORS_ORIGINS")) s.corsOrigins = v;
   if (const char* v = std::getenv("CORVANE_DEMO_PASSWORD"); v && *v) s.demoPassword = v;
+  if (const char* v = std::getenv("CORVANE_PRESENCE_GRACE_MS"); v && *v) {
+    char* end = nullptr;
+    long long ms = std::strtoll(v, &end, 10);
+    if (*end == '\0' && ms >= 0) s.presenceGrace = std::chrono::milliseconds(ms);
+  }
   return s;
 }
 

@@ -10,6 +10,7 @@
 #include "chat_api/routes.hpp"
 #include "http/listener.hpp"
 #include "main_api/routes.hpp"
+#include "realtime/socket_route.hpp"
 #include "seed/demo.hpp"
 #include "util/ids.hpp"
 
@@ -53,6 +54,9 @@ Server::Server(const Options& options, const Settings& settings) {
   listener_ = std::make_shared<http::Listener>(ioc_, endpoint, dispatcher, upgrades_);
   port_ = listener_->port();
   dispatcher->cors() = http::CorsPolicy::forService(options.host, port_, settings.corsOrigins);
+  realtime::Limits limits;
+  limits.presenceGrace = settings.presenceGrace;
+  realtime_ = realtime::installSocketRoute(*upgrades_, *services_, ioc_.get_executor(), dispatcher->cors(), limits);
   dispatcher_ = std::move(dispatcher);
   spdlog::info("listening on http://{}:{}", options.host, port_);
 }

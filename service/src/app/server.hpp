@@ -14,6 +14,10 @@ class Listener;
 class Dispatcher;
 }  // namespace corvane::http
 
+namespace corvane::realtime {
+class Hub;
+}
+
 namespace corvane::app {
 
 // The whole service: opens the data folder, migrates and seeds the database,
@@ -29,6 +33,8 @@ class Server {
   Services& services() { return *services_; }
   // Where the realtime module registers its socket handler ("/chat/ws").
   http::UpgradeRegistry& upgrades() { return *upgrades_; }
+  // The live sockets at /chat/ws (limits can be tightened in tests).
+  realtime::Hub& realtime() { return *realtime_; }
 
   // Serves on `threads` threads until stop() or, with `handleSignals`,
   // SIGINT/SIGTERM.
@@ -43,6 +49,8 @@ class Server {
   std::shared_ptr<http::UpgradeRegistry> upgrades_;
   std::shared_ptr<http::Dispatcher> dispatcher_;
   std::shared_ptr<http::Listener> listener_;
+  // Last member: destroyed first, while the services it uses still exist.
+  std::shared_ptr<realtime::Hub> realtime_;
   unsigned short port_ = 0;
 };
 

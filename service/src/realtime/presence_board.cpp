@@ -41,6 +41,7 @@ std::optional<PresenceChange> PresenceBoard::connect(const std::string& userId, 
   auto& u = users_[userId];
   u.sockets[socketId] = Presence::Online;
   u.lastSeenAt = nowMs();
+  ++u.epoch;
   return settle(userId, u);
 }
 
@@ -56,19 +57,25 @@ std::optional<PresenceChange> PresenceBoard::heartbeat(const std::string& userId
   return settle(userId, it->second);
 }
 
-std::optional<PresenceChange> PresenceBoard::disconnect(const std::string& userId,
-                                                        std::uint64_t socketId) {
+PresenceBoard::Departure PresenceBoard::disconnect(const std::string& userId, std::uint64_t socketId) {
   std::lock_guard lock(mutex_);
   auto it = users_.find(userId);
-  if (it == users_.end()) return std::nullopt;
-  if (it->second.sockets.erase(socketId) > 0) it->second.lastSeenAt = nowMs();
-  return settle(userId, it->second);
+  if (it == users_.end()) return {};
+  auto& u = it->second;
+  if (u.sockets.erase(socketId) == 0) return {};
+  u.lastSeenAt = nowMs();
+  ++u.epoch;
+  Departure d{settle(userId, u), std::nullopt};
+  if (u.sockets.empty()) d.expiryTicket = u.epoch;
+  return d;
 }
 
-std::optional<PresenceChange> PresenceBoard::expire(const std::string& userId) {
+std::optional<PresenceChange> PresenceBoard::expire(const std::string& userId, std::uint64_t ticket) {
   std::lock_guard lock(mutex_);
   auto it = users_.find(userId);
-  if (it == users_.end() || !it->second.sockets.empty()) return std::nullopt;
+  if (it == users_.end() || !it->second.sockets.empty() || it->second.epoch != ticket) {
+    return std::nullopt;
+  }
   if (it->second.shown == Presence::Offline) return std::nullopt;
   it->second.shown = Presence::Offline;
   return PresenceChange{userId, Presence::Offline};

@@ -34,12 +34,16 @@ class PresenceBoard {
   std::optional<PresenceChange> connect(const std::string& userId, std::uint64_t socketId);
   std::optional<PresenceChange> heartbeat(const std::string& userId, std::uint64_t socketId,
                                           Presence state);
-  // The socket is gone. With no socket left the user keeps their presence
-  // until expire(); with others left they may go from online to away.
-  std::optional<PresenceChange> disconnect(const std::string& userId, std::uint64_t socketId);
-  // Called when the grace period after a disconnect has passed: "offline"
-  // when the user still has no socket.
-  std::optional<PresenceChange> expire(const std::string& userId);
+  struct Departure {
+    std::optional<PresenceChange> change;  // online -> away when other sockets remain
+    // Set when that was the user's last socket: pass it to expire() once the
+    // grace period has passed.
+    std::optional<std::uint64_t> expiryTicket;
+  };
+  Departure disconnect(const std::string& userId, std::uint64_t socketId);
+  // "offline" when the user has had no socket since the disconnect that gave
+  // `ticket` (a later connect or disconnect makes the ticket stale).
+  std::optional<PresenceChange> expire(const std::string& userId, std::uint64_t ticket);
 
   Presence presenceOf(const std::string& userId) const;
   // Milliseconds since the epoch of the user's last sign of life on a socket.
@@ -50,6 +54,7 @@ class PresenceBoard {
     std::map<std::uint64_t, Presence> sockets;
     Presence shown = Presence::Offline;
     std::optional<std::int64_t> lastSeenAt;
+    std::uint64_t epoch = 0;  // raised by every connect and disconnect
   };
   static Presence derive(const UserState& u);
   std::optional<PresenceChange> settle(const std::string& userId, UserState& u);

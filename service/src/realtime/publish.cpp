@@ -2,8 +2,7 @@
 
 #include "app/services.hpp"
 #include "realtime/read_state.hpp"
-#include "store/orgs.hpp"
-#include "util/ids.hpp"
+#include "realtime/revocation.hpp"
 
 namespace corvane::realtime {
 
@@ -53,27 +52,7 @@ void notifyNewMessage(app::Services& s, const std::string& channelId, const json
 }
 
 void notifyWorkspaceAccessRevoked(app::Services& s, const std::string& orgId, const std::string& userId) {
-  // The client moves to this token at once, so it names the next workspace
-  // the user can still open (or none), never the one just lost.
-  json replacementToken = nullptr;
-  json replacementOrgId = nullptr;
-  {
-    auto conn = s.db.lock();
-    std::optional<std::string> next;
-    for (const auto& m : store::membershipsOf(*conn, userId)) {
-      if (m.org.id != orgId && m.org.setupState == "ready") {
-        next = m.org.id;
-        break;
-      }
-    }
-    replacementToken = s.tokens.sign(s.tokens.claimsFor(userId, next, util::nowSeconds()));
-    if (next) replacementOrgId = *next;
-  }
-  publishToUser(s, userId,
-                {{"type", "workspace-access-revoked"},
-                 {"orgId", orgId},
-                 {"replacementToken", replacementToken},
-                 {"replacementOrgId", replacementOrgId}});
+  publishToUser(s, userId, workspaceAccessRevokedEvent(s, orgId, userId));
 }
 
 void notifyMembershipChanged(app::Services& s, const std::string& orgId, const std::string& userId,

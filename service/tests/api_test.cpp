@@ -171,9 +171,10 @@ TEST(AccessChecks, MembersOnly) {
        }},
       {"channels need a bound token", "GET", "/chat/channels", adaUnbound, std::nullopt, 403},
       {"a member sees public channels only", "GET", "/chat/channels", linus, std::nullopt, 200, "",
-       namesAre({"general", "random", "engineering", "assistant"})},
+       namesAre({"general", "random", "engineering", "assistant", "history"})},
       {"private channel and DM for their members", "GET", "/chat/channels", ada, std::nullopt, 200,
-       "", namesAre({"general", "random", "engineering", "assistant", "leadership", "DM-ada-grace"})},
+       "", namesAre({"general", "random", "engineering", "assistant", "leadership", "DM-ada-grace",
+                     "history"})},
       {"no invitations pending", "GET", "/main/invitations/pending", ada, std::nullopt, 200, "",
        [](const json& b) { EXPECT_EQ(b["invitations"], json::array()); }},
   });
@@ -183,36 +184,36 @@ TEST(Channels, RecordsCarryReadStateAndDmPartner) {
   TestServer server;
   auto ada = server.login("ada@demo.test");
   {
-    // Two messages from Grace in general, one from Ada; Ada has read up to seq 1.
+    // Two messages from Grace in random, one from Ada; Ada has read up to seq 1.
     auto conn = server.services().db.lock();
-    const char* general = "0d000000-0000-4000-8000-000000000201";
+    const char* random = "0d000000-0000-4000-8000-000000000202";
     for (int seq = 1; seq <= 3; ++seq) {
       conn->prepare("INSERT INTO messages (id, channel_id, seq, user_id, text, created_at) VALUES (?, ?, ?, ?, ?, ?)")
-          .bindAll("m-" + std::to_string(seq), general, seq, seq == 3 ? ids::kAda : ids::kGrace,
+          .bindAll("m-" + std::to_string(seq), random, seq, seq == 3 ? ids::kAda : ids::kGrace,
                    "hello " + std::to_string(seq), std::int64_t{1000} * seq)
           .run();
     }
     conn->prepare("UPDATE channel_members SET last_read_seq = 1, last_read_at = 5000 WHERE channel_id = ? AND user_id = ?")
-        .bindAll(general, ids::kAda)
+        .bindAll(random, ids::kAda)
         .run();
   }
   auto res = server.call("GET", "/chat/channels", std::nullopt, ada);
   ASSERT_EQ(res.status, 200);
   auto channels = res.json()["channels"];
-  const auto& general = channels[0];
-  EXPECT_EQ(general["name"], "general");
-  EXPECT_EQ(general["org_id"], ids::kDemoCo);
-  EXPECT_EQ(general["is_public"], true);
-  EXPECT_EQ(general["is_dm"], false);
-  EXPECT_EQ(general["unread_count"], 1);  // seq 2; seq 3 is Ada's own
-  EXPECT_EQ(general["last_read_seq"], 1);
-  EXPECT_EQ(general["last_read_at"], "1970-01-01T00:00:05.000Z");
-  EXPECT_EQ(general["last_message_id"], "m-3");
-  EXPECT_EQ(general["last_message_seq"], 3);
-  EXPECT_EQ(general["last_message_text"], "hello 3");
-  EXPECT_EQ(general["last_message_user_id"], ids::kAda);
-  EXPECT_EQ(general["last_message_timestamp"], 3000);
-  EXPECT_EQ(channels[1]["unread_count"], 0);
+  const auto& random = channels[1];
+  EXPECT_EQ(random["name"], "random");
+  EXPECT_EQ(random["org_id"], ids::kDemoCo);
+  EXPECT_EQ(random["is_public"], true);
+  EXPECT_EQ(random["is_dm"], false);
+  EXPECT_EQ(random["unread_count"], 1);  // seq 2; seq 3 is Ada's own
+  EXPECT_EQ(random["last_read_seq"], 1);
+  EXPECT_EQ(random["last_read_at"], "1970-01-01T00:00:05.000Z");
+  EXPECT_EQ(random["last_message_id"], "m-3");
+  EXPECT_EQ(random["last_message_seq"], 3);
+  EXPECT_EQ(random["last_message_text"], "hello 3");
+  EXPECT_EQ(random["last_message_user_id"], ids::kAda);
+  EXPECT_EQ(random["last_message_timestamp"], 3000);
+  EXPECT_EQ(channels[2]["unread_count"], 0);
 
   const auto& dm = channels[5];
   EXPECT_EQ(dm["is_dm"], true);

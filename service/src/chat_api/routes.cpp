@@ -5,6 +5,8 @@ namespace corvane::chat_api {
 void registerRoutes(http::Router& router, app::Services& services) {
   http::Router::Scope scope(router, "/chat");
   registerChannelRoutes(scope, services);
+  registerMessageRoutes(scope, services);
+  registerPresenceRoutes(scope, services);
 }
 
 }  // namespace corvane::chat_api

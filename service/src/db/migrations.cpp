@@ -87,9 +87,48 @@ CREATE TABLE messages (
 );
 )sql";
 
+// Message bodies gain edit/delete marks; uploaded files become attachments
+// once a message claims them; profiles gain a time zone, the last time the
+// user was seen and a per-workspace status.
+constexpr const char* kMessagesAttachmentsProfiles = R"sql(
+ALTER TABLE messages ADD COLUMN edited_at INTEGER;
+ALTER TABLE messages ADD COLUMN deleted_at INTEGER;
+CREATE TABLE files (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  uploaded_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  storage_key TEXT NOT NULL UNIQUE,    -- path below the cdn folder
+  url TEXT,                            -- NULL: served from the cdn under storage_key
+  name TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  content_type TEXT NOT NULL,
+  bucket TEXT,
+  created_at INTEGER NOT NULL,
+  transcoded_url TEXT,
+  transcoded_content_type TEXT,
+  transcode_status TEXT,
+  transcode_error TEXT,
+  message_id TEXT REFERENCES messages(id) ON DELETE SET NULL,
+  position INTEGER NOT NULL DEFAULT 0  -- order within the message
+);
+CREATE INDEX files_by_message ON files(message_id, position);
+ALTER TABLE users ADD COLUMN timezone TEXT;
+ALTER TABLE users ADD COLUMN last_seen_at INTEGER;
+CREATE TABLE workspace_statuses (
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  status_text TEXT,
+  status_emoji TEXT,
+  pause_notifications INTEGER NOT NULL DEFAULT 0,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (org_id, user_id)
+);
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
+    Migration{3, "message bodies, attachments and profiles", kMessagesAttachmentsProfiles},
 };
 
 }  // namespace

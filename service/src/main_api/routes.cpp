@@ -12,6 +12,7 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerOrgRoutes(scope, services);
   registerBillingRoutes(scope, services);
   registerInvitationRoutes(scope, services);
+  registerUserRoutes(scope, services);
 }
 
 }  // namespace corvane::main_api

@@ -12,5 +12,6 @@ void registerAuthRoutes(http::Router::Scope& scope, app::Services& services);
 void registerOrgRoutes(http::Router::Scope& scope, app::Services& services);
 void registerBillingRoutes(http::Router::Scope& scope, app::Services& services);
 void registerInvitationRoutes(http::Router::Scope& scope, app::Services& services);
+void registerUserRoutes(http::Router::Scope& scope, app::Services& services);
 
 }  // namespace corvane::main_api

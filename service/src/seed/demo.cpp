@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "auth/password.hpp"
+#include "seed/demo_messages.hpp"
 #include "store/users.hpp"
 #include "util/ids.hpp"
 
@@ -52,7 +53,7 @@ const std::vector<SeedMember> kMembers{
 };
 
 const std::vector<SeedChannel> kChannels{
-    {"0d000000-0000-4000-8000-000000000201", kDemoCo, "general", "Company-wide announcements and chat", true, false, kAda, {}},
+    {kDemoGeneral, kDemoCo, "general", "Company-wide announcements and chat", true, false, kAda, {}},
     {"0d000000-0000-4000-8000-000000000202", kDemoCo, "random", "Anything goes", true, false, kAda, {}},
     {"0d000000-0000-4000-8000-000000000203", kDemoCo, "engineering", "Building the product", true, false, kGrace, {}},
     {"0d000000-0000-4000-8000-000000000204", kDemoCo, "assistant", "Ask the assistant", true, false, kAda, {}},
@@ -61,6 +62,7 @@ const std::vector<SeedChannel> kChannels{
     {"0d000000-0000-4000-8000-000000000211", kOrbitLabs, "general", "Orbit Labs at large", true, false, kGrace, {}},
     {"0d000000-0000-4000-8000-000000000212", kOrbitLabs, "assistant", "Ask the assistant", true, false, kGrace, {}},
     {"0d000000-0000-4000-8000-000000000213", kOrbitLabs, "launch", "Countdown to launch day", true, false, kGrace, {}},
+    {kDemoHistory, kDemoCo, "history", "Two months of team chatter", true, false, kAda, {}},
 };
 
 }  // namespace
@@ -128,6 +130,7 @@ void seedDemo(db::Database& db, const std::string& password) {
       }
     }
   }
+  seedDemoMessages(*conn, util::nowMillis());
   tx.commit();
   spdlog::info("demo data ready ({} new accounts)", newUsers.size());
 }

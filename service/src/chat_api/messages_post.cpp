@@ -1,0 +1,27 @@
+#include "chat_api/messages_post.hpp"
+
+#include "realtime/publish.hpp"
+
+namespace corvane::chat_api {
+
+nlohmann::json postMessage(app::Services& services, const store::NewMessage& message,
+                           const PostCheck& check) {
+  nlohmann::json wire;
+  {
+    auto conn = services.db.lock();
+    db::Transaction tx(*conn);
+    if (check) check(*conn);
+    wire = store::insertMessage(*conn, message);
+    if (message.userId) {
+      conn->prepare("UPDATE users SET last_seen_at = MAX(COALESCE(last_seen_at, 0), ?) WHERE id = ?")
+          .bindAll(message.createdAt, *message.userId)
+          .run();
+    }
+    tx.commit();
+  }
+  // After the lock is gone: the realtime side reads the database itself.
+  realtime::notifyNewMessage(services, message.channelId, wire, message.userId.value_or(""));
+  return wire;
+}
+
+}  // namespace corvane::chat_api

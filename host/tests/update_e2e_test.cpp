@@ -155,6 +155,13 @@ TEST(HostUpdate, InstallsASignedReleaseAndRestartsIntoIt) {
     const auto started = host.wait_for_line("Corvane 0.1.87 starting (pid ", 120s, 1, true);
     ASSERT_NE(started, "<timeout>") << host.log();
     const pid_t next_pid = std::stoi(started);
+    // Not our child: ended here whatever the checks below find.
+    struct Stop {
+      pid_t pid;
+      ~Stop() {
+        if (alive(pid)) ::kill(pid, SIGKILL);
+      }
+    } stop{next_pid};
     const json second = result(host, 2, true);
     EXPECT_TRUE(second.contains("update") && second["update"].is_null()) << second.dump();
     EXPECT_EQ(slurp(installed), slurp(root / "next" / "corvane"));

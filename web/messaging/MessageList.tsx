@@ -43,7 +43,7 @@ export function MessageList({ messages, members, currentUserId, boundaries, now,
     <div className="pb-2">
       {groups.map((group) => (
         <section key={group.day} aria-label={group.label}>
-          <div className="sticky top-0 z-10 flex items-center gap-3 px-5 py-2" role="separator" aria-label={group.label}>
+          <div className="sticky top-0 z-10 flex items-center gap-3 bg-surface px-5 py-2" role="separator" aria-label={group.label}>
             <span className="h-px flex-1 bg-hair" />
             <span className="rounded-full border border-hair bg-surface px-3 py-0.5 text-xs font-medium text-ink-muted">{group.label}</span>
             <span className="h-px flex-1 bg-hair" />

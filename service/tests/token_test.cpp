@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "auth/base64url.hpp"
 #include "auth/password.hpp"
 #include "auth/token.hpp"
@@ -46,6 +48,13 @@ TEST(TokenService, RejectsForgedExpiredAndMalformedTokens) {
   std::string flipped = good;
   flipped.back() = flipped.back() == 'A' ? 'B' : 'A';
 
+  // Same signature bytes, other spelling: only the unused low bit of the last
+  // character changes.
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string respelled = good;
+  respelled.back() = kAlphabet[kAlphabet.find(respelled.back()) ^ 1];
+
   struct Case {
     const char* name;
     std::string token;
@@ -55,6 +64,7 @@ TEST(TokenService, RejectsForgedExpiredAndMalformedTokens) {
   const Case cases[] = {
       {"tampered signature", flipped, kNow, TokenProblem::BadSignature},
       {"claims swapped", swapped, kNow, TokenProblem::BadSignature},
+      {"signature respelled", respelled, kNow, TokenProblem::BadSignature},
       {"other secret", other.sign(other.claimsFor("user-1", std::nullopt, kNow)), kNow,
        TokenProblem::BadSignature},
       {"expired", good, kNow + TokenService::kDefaultLifetimeSeconds, TokenProblem::Expired},

@@ -57,11 +57,13 @@ TokenCheck TokenService::verify(std::string_view token, std::int64_t now) const 
   if (firstDot == std::string_view::npos || firstDot == lastDot) return result;
   std::string_view input = token.substr(0, lastDot);
   if (token.substr(0, firstDot) != kHeader) return result;
-  auto signature = base64urlDecode(token.substr(lastDot + 1));
-  if (!signature) return result;
-  std::string expected = mac(input);
-  if (signature->size() != expected.size() ||
-      sodium_memcmp(signature->data(), expected.data(), expected.size()) != 0) {
+  // Compare the encoded text, not the decoded bytes: base64url has spare bits
+  // in its last character, and a decoder that ignores them would accept
+  // several spellings of one signature.
+  std::string_view signature = token.substr(lastDot + 1);
+  std::string expected = base64urlEncode(mac(input));
+  if (signature.size() != expected.size() ||
+      sodium_memcmp(signature.data(), expected.data(), expected.size()) != 0) {
     result.problem = TokenProblem::BadSignature;
     return result;
   }

@@ -59,7 +59,8 @@ test("a channel list answered 503 twice is retried and the workspace loads", asy
 
 test("a channel list answered 400 shows the error screen and Try Again recovers", async ({ page }) => {
   await signIn(page, demo.ada);
-  await injectFault(page.request, { path: "/chat/channels", status: 400, count: 1 });
+  // Two: the socket's first authentication reloads the channel list as well.
+  await injectFault(page.request, { path: "/chat/channels", status: 400, count: 2 });
   await page.getByRole("button", { name: /Demo Co/ }).click();
   await expect(page.getByText("Workspace failed to load")).toBeVisible();
   await expect(page.getByText("We could not load this workspace right now.")).toBeVisible();

@@ -1,0 +1,181 @@
+import { test, type Browser, type Page } from "@playwright/test";
+import { channelButton, channelId, composer } from "../support/chat";
+import { demo, openWorkspace } from "../support/demo";
+
+// Figures for the channel view with a long history: how long the open channel
+// takes to show 5,000 loaded messages, and to add one live message below them.
+
+const runs = Number(process.env.CORVANE_BENCH_RUNS ?? 5);
+
+interface WireMessage {
+  id: string | number;
+  message_seq?: number | string;
+  text?: string;
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
+}
+
+function report(label: string, values: number[]): void {
+  const shown = values.map((value) => value.toFixed(0)).join(", ");
+  console.log(`channel-render: ${label}: median ${median(values).toFixed(1)} ms (runs: ${shown})`);
+}
+
+function seqOf(message: WireMessage): number {
+  if (typeof message.id === "number") return message.id;
+  return Number(message.message_seq ?? 0) || 0;
+}
+
+/** Records when each text frame reaches the page, before the interface's own handler runs. */
+function recordSocketFrames(): void {
+  const frames: { at: number; data: string }[] = [];
+  Object.assign(window, { __benchFrames: frames });
+  const Native = window.WebSocket;
+  class RecordingSocket extends Native {
+    constructor(url: string | URL, protocols?: string | string[]) {
+      super(url, protocols);
+      this.addEventListener("message", (event) => {
+        if (typeof event.data !== "string") return;
+        frames.push({ at: performance.now(), data: event.data });
+        if (frames.length > 200) frames.shift();
+      });
+    }
+  }
+  window.WebSocket = RecordingSocket;
+}
+
+async function signedIn(browser: Browser, email: string): Promise<Page> {
+  const context = await browser.newContext();
+  await context.addInitScript(recordSocketFrames);
+  const page = await context.newPage();
+  await openWorkspace(page, email, "Demo Co");
+  await composer(page, "general").waitFor();
+  return page;
+}
+
+/** Every message of the channel, read page by page from the service. */
+async function wholeHistory(page: Page, id: string): Promise<WireMessage[]> {
+  return page.evaluate(async (channel) => {
+    const headers = { Authorization: `Bearer ${localStorage.getItem("token")}` };
+    const read = async (path: string) => {
+      const answer = await fetch(`/chat/channels/${channel}/${path}`, { headers });
+      if (!answer.ok) throw new Error(`${path} answered ${answer.status}`);
+      return (await answer.json()) as { messages: WireMessage[]; hasMore: boolean };
+    };
+    const seq = (message: WireMessage) => (typeof message.id === "number" ? message.id : Number(message.message_seq ?? 0) || 0);
+    const all = new Map<string, WireMessage>();
+    let page = await read("bootstrap");
+    for (;;) {
+      for (const message of page.messages) all.set(String(message.id), message);
+      if (!page.hasMore || page.messages.length === 0) break;
+      const oldest = Math.min(...page.messages.map(seq).filter((value) => value > 0));
+      page = await read(`messages/paginated?beforeSeq=${oldest}&limit=100`);
+    }
+    return [...all.values()];
+  }, id);
+}
+
+/** Clicks a channel and answers the milliseconds until `newestId` is on screen and painted. */
+async function timeOpen(page: Page, name: string, newestId: string): Promise<number> {
+  await channelButton(page, name).waitFor();
+  return page.evaluate(
+    ({ channelName, newest }) =>
+      new Promise<number>((resolve, reject) => {
+        const button = [...document.querySelectorAll("button")].find((candidate) => candidate.textContent?.trim() === channelName);
+        if (!button) return reject(new Error(`no button for ${channelName}`));
+        const start = performance.now();
+        const check = () => {
+          if (document.querySelector(`[data-message-id="${newest}"]`)) {
+            requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - start)));
+          } else if (performance.now() - start > 60_000) reject(new Error("the channel did not show in 60 s"));
+          else requestAnimationFrame(check);
+        };
+        button.click();
+        requestAnimationFrame(check);
+      }),
+    { channelName: name, newest: newestId },
+  );
+}
+
+test("channel view with 5,000 messages", async ({ browser }) => {
+  const reader = await signedIn(browser, demo.ada);
+  const writer = await signedIn(browser, demo.linus);
+  const history = await channelId(reader, "history");
+  const general = await channelId(reader, "general");
+  const messages = await wholeHistory(reader, history);
+  const newest = messages.reduce((best, message) => (seqOf(message) > seqOf(best) ? message : best));
+  const newestId = String(newest.id);
+  console.log(`channel-render: messages in the channel: ${messages.length}`);
+
+  // The bootstrap answers the whole history at once, as the service's own records,
+  // so that the first showing already holds every message.
+  const snapshot = JSON.stringify({ messages, hasMore: false, latestSeq: seqOf(newest), oldestSeq: 1 });
+  await reader.route(`**/chat/channels/${history}/bootstrap`, (route) =>
+    route.fulfill({ status: 200, contentType: "application/json", body: snapshot }),
+  );
+
+  const firstOpen: number[] = [];
+  const reopen: number[] = [];
+  for (let run = 0; run < runs; run += 1) {
+    // A fresh document has an empty message cache; it opens on general, not on history.
+    await reader.goto(`/?channelId=${general}`);
+    await composer(reader, "general").waitFor();
+    firstOpen.push(await timeOpen(reader, "history", newestId));
+    await channelButton(reader, "general").click();
+    await composer(reader, "general").waitFor();
+    reopen.push(await timeOpen(reader, "history", newestId));
+  }
+  const shown = await reader.locator("[data-message-id]").count();
+  console.log(`channel-render: message items on screen: ${shown}`);
+  report(`open the channel with ${messages.length} messages (click to painted)`, firstOpen);
+  report(`reopen it from the cache (click to painted)`, reopen);
+
+  const frameToPaint: number[] = [];
+  const postToPaint: number[] = [];
+  for (let run = 0; run < runs; run += 1) {
+    const marker = `live message ${run} ${Date.now().toString(36)}`;
+    const painted = reader.evaluate(
+      (text) =>
+        new Promise<{ frameToPaint: number; paintedAt: number }>((resolve, reject) => {
+          const frames = (window as unknown as { __benchFrames: { at: number; data: string }[] }).__benchFrames;
+          const deadline = performance.now() + 30_000;
+          const check = () => {
+            const item = [...document.querySelectorAll("[data-message-id]")].at(-1);
+            if (item?.textContent?.includes(text)) {
+              requestAnimationFrame(() =>
+                requestAnimationFrame(() => {
+                  const frame = frames.find((entry) => entry.data.includes(text));
+                  const now = performance.now();
+                  resolve({ frameToPaint: frame ? now - frame.at : Number.NaN, paintedAt: Date.now() });
+                }),
+              );
+            } else if (performance.now() > deadline) reject(new Error("the live message did not show in 30 s"));
+            else requestAnimationFrame(check);
+          };
+          requestAnimationFrame(check);
+        }),
+      marker,
+    );
+    const sentAt = await writer.evaluate(
+      async ({ channel, text }) => {
+        const at = Date.now();
+        const answer = await fetch(`/chat/channels/${channel}/messages`, {
+          method: "POST",
+          headers: { Authorization: `Bearer ${localStorage.getItem("token")}`, "Content-Type": "application/json" },
+          body: JSON.stringify({ text: `<p>${text}</p>` }),
+        });
+        if (!answer.ok) throw new Error(`posting answered ${answer.status}`);
+        return at;
+      },
+      { channel: history, text: marker },
+    );
+    const result = await painted;
+    frameToPaint.push(result.frameToPaint);
+    postToPaint.push(result.paintedAt - sentAt);
+  }
+  report("append one live message (socket frame to painted)", frameToPaint);
+  report("append one live message (other member's post to painted)", postToPaint);
+});

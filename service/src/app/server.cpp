@@ -9,6 +9,7 @@
 #include "app/test_routes.hpp"
 #include "chat_api/routes.hpp"
 #include "http/listener.hpp"
+#include "main_api/desktop_update.hpp"
 #include "main_api/routes.hpp"
 #include "realtime/socket_route.hpp"
 #include "seed/demo.hpp"
@@ -29,6 +30,7 @@ Server::Server(const Options& options, const Settings& settings) {
 
   http::Router router;
   main_api::registerRoutes(router, *services_);
+  main_api::registerDesktopUpdateRoutes(router, options.dataDir / "releases");
   chat_api::registerRoutes(router, *services_);
   if (options.faultInjection) {
     faults_ = std::make_unique<http::FaultInjector>();

@@ -1,4 +1,5 @@
-import { expect, type Browser, type Locator, type Page } from "@playwright/test";
+import { writeFileSync } from "node:fs";
+import { expect, type Browser, type Locator, type Page, type TestInfo } from "@playwright/test";
 import { openWorkspace } from "./demo";
 
 /** A signed-in person in a browser context of their own. */
@@ -6,16 +7,46 @@ export interface Member {
   page: Page;
   /** Console lines of the page, in order, as the browser printed them. */
   console: string[];
+  /** The same lines with the time each arrived, for reading a failure. */
+  timedConsole: string[];
 }
+
+const opened: { email: string; member: Member }[] = [];
 
 /** Opens the workspace for `email` in a fresh context, with its console recorded from the first line. */
 export async function joinAs(browser: Browser, email: string, orgName = "Demo Co"): Promise<Member> {
   const context = await browser.newContext();
   const page = await context.newPage();
   const lines: string[] = [];
-  page.on("console", (message) => lines.push(message.text()));
+  const timed: string[] = [];
+  page.on("console", (message) => {
+    lines.push(message.text());
+    timed.push(`${new Date().toISOString().slice(11, 23)} ${message.text()}`);
+  });
+  const member = { page, console: lines, timedConsole: timed };
+  opened.push({ email, member });
   await openWorkspace(page, email, orgName);
-  return { page, console: lines };
+  // The channel the workspace opened on has loaded: tests that stop the service
+  // must not catch its first load in flight.
+  await expect(messageItems(page).first()).toBeVisible();
+  await expect(page.getByLabel("Loading messages")).toHaveCount(0);
+  return member;
+}
+
+/**
+ * For afterEach: closes the members' contexts, so that their sockets do not live on
+ * into later tests; a failed test keeps every member's console first.
+ */
+export async function closeMembers(testInfo: TestInfo): Promise<void> {
+  const members = opened.splice(0);
+  for (const [index, { email, member }] of members.entries()) {
+    if (testInfo.status !== testInfo.expectedStatus) {
+      const file = testInfo.outputPath(`console-${index + 1}-${email}.txt`);
+      writeFileSync(file, member.timedConsole.join("\n"));
+      await testInfo.attach(`console of ${email}`, { path: file, contentType: "text/plain" });
+    }
+    await member.page.context().close();
+  }
 }
 
 export function countLines(member: Member, prefix: string): number {

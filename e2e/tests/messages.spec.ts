@@ -3,6 +3,7 @@ import {
   channelId,
   expectAuthenticated,
   joinAs,
+  closeMembers,
   messageItems,
   messageWithText,
   openChannel,
@@ -15,6 +16,7 @@ import { demo, openWorkspace } from "../support/demo";
 import { startService, stopService } from "../support/service";
 
 test.setTimeout(90_000);
+test.afterEach(async ({}, testInfo) => closeMembers(testInfo));
 
 test("a message from one member shows live for the other, and the reply comes back without a reload", async ({ browser }) => {
   const ada = await joinAs(browser, demo.ada);

@@ -1,13 +1,14 @@
 import { expect, test } from "@playwright/test";
-import { countLines, expectAuthenticated, joinAs, messageWithText, send, uniqueText } from "../support/chat";
+import { countLines, expectAuthenticated, joinAs, closeMembers, messageWithText, send, uniqueText } from "../support/chat";
 import { demo } from "../support/demo";
 import { startService, stopService } from "../support/service";
 
 test.setTimeout(90_000);
 
-test.afterEach(async () => {
+test.afterEach(async ({}, testInfo) => {
   // A failed test must not leave the rest of the suite without a service.
   await startService().catch(() => undefined);
+  await closeMembers(testInfo);
 });
 
 test("both clients reconnect after the service restarts and keep receiving live messages without a reload", async ({ browser }) => {

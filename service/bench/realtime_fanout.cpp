@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
         const char* name;
         std::chrono::microseconds gap;
       };
-      for (const auto& phase : {Phase{"paced, 100 messages/s", std::chrono::microseconds(10000)},
+      for (const auto& phase : {Phase{"paced, 20 messages/s", std::chrono::microseconds(50000)},
                                 Phase{"burst", std::chrono::microseconds(0)}}) {
         stats.delivered = 0;
         {

@@ -353,6 +353,14 @@ TEST(Realtime, PresenceBatchesAndOfflineAfterGrace) {
   EXPECT_TRUE(entry.at(0).lastSeenAt.has_value());
   EXPECT_EQ(entry.at(1).presence, "offline");
   EXPECT_FALSE(entry.at(1).lastSeenAt.has_value());
+
+  // The profile card's time zone and last activity outlive the socket.
+  auto conn = s.db.lock();
+  auto st = conn->prepare("SELECT timezone, last_seen_at FROM users WHERE id = ?");
+  st.bind(1, kLinus);
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.optionalText(0), "Europe/Berlin");
+  EXPECT_EQ(st.optionalInteger(1), entry.at(0).lastSeenAt);
 }
 
 TEST(Realtime, SlowConsumerIsDroppedWhileOthersKeepUp) {

@@ -112,6 +112,10 @@ void Hub::heartbeat(const std::string& userId, std::uint64_t connectionId, Prese
 
 void Hub::socketClosed(const std::string& userId, std::uint64_t connectionId) {
   auto departure = services_.presence.disconnect(userId, connectionId);
+  if (auto seen = services_.presence.lastSeenAt(userId)) {
+    auto conn = services_.db.lock();
+    rememberLastSeen(*conn, userId, *seen);
+  }
   if (departure.change) announce(*departure.change);
   if (!departure.expiryTicket) return;
   auto timer = std::make_shared<net::steady_timer>(executor_, limits().presenceGrace);

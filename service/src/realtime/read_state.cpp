@@ -112,3 +112,28 @@ std::vector<std::string> orgsOf(db::Connection& conn, const std::string& userId)
 }
 
 }  // namespace corvane::realtime
+
+namespace corvane::realtime {
+
+namespace {
+bool looksLikeTimeZone(const std::string& tz) {
+  if (tz.empty() || tz.size() > 64) return false;
+  return std::all_of(tz.begin(), tz.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+           c == '_' || c == '-' || c == '+';
+  });
+}
+}  // namespace
+
+void rememberTimezone(db::Connection& conn, const std::string& userId, const std::string& timezone) {
+  if (!looksLikeTimeZone(timezone)) return;
+  conn.prepare("UPDATE users SET timezone = ? WHERE id = ?").bindAll(timezone, userId).run();
+}
+
+void rememberLastSeen(db::Connection& conn, const std::string& userId, std::int64_t ms) {
+  conn.prepare("UPDATE users SET last_seen_at = MAX(COALESCE(last_seen_at, 0), ?) WHERE id = ?")
+      .bindAll(ms, userId)
+      .run();
+}
+
+}  // namespace corvane::realtime

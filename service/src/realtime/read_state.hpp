@@ -54,3 +54,13 @@ std::int64_t latestSeq(db::Connection& conn, const std::string& channelId);
 std::vector<std::string> orgsOf(db::Connection& conn, const std::string& userId);
 
 }  // namespace corvane::realtime
+
+namespace corvane::realtime {
+
+// What a socket tells about its user for the profile card: the time zone the
+// client reports (an IANA name; anything else is ignored) and when the user
+// was last connected.
+void rememberTimezone(db::Connection& conn, const std::string& userId, const std::string& timezone);
+void rememberLastSeen(db::Connection& conn, const std::string& userId, std::int64_t ms);
+
+}  // namespace corvane::realtime

@@ -25,10 +25,9 @@ struct Line {
 
 // Fixed, UUID-shaped ids (never plain numbers): "…-9<channel>-<seq>".
 std::string messageId(const char* channelCode, std::int64_t seq) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "0d000000-0000-4000-9%s-%012lld", channelCode,
-                static_cast<long long>(seq));
-  return buf;
+  std::string digits = std::to_string(seq);
+  if (digits.size() < 12) digits.insert(0, 12 - digits.size(), '0');
+  return std::string("0d000000-0000-4000-9") + channelCode + "-" + digits;
 }
 
 bool hasMessages(db::Connection& conn, const char* channelId) {

@@ -60,9 +60,10 @@ std::string isoFromMillis(std::int64_t millis) {
   std::tm tm{};
   gmtime_r(&secs, &tm);
   std::array<char, 32> buf{};
-  std::snprintf(buf.data(), buf.size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-  return buf.data();
+  std::size_t length = std::strftime(buf.data(), buf.size(), "%Y-%m-%dT%H:%M:%S", &tm);
+  std::string fraction = std::to_string(ms);
+  fraction.insert(0, 3 - fraction.size(), '0');
+  return std::string(buf.data(), length) + "." + fraction + "Z";
 }
 
 }  // namespace corvane::util

@@ -79,7 +79,10 @@ int main() {
   auto* notifications = dynamic_cast<NotificationService*>(services.find("notification"));
 
   platform::RunOptions options;
-  options.start_path = "/" + config.windows.front().document;
+  // The index document also answers at the root; starting there hands the
+  // interface's router its root route instead of an unknown "/index.html".
+  const std::string& document = config.windows.front().document;
+  options.start_path = document == "index.html" ? "/" : "/" + document;
   // Test hooks: a route to open instead of the index document, and a script to run once loaded.
   if (const auto path = env("CORVANE_START_PATH"); path.starts_with("/")) options.start_path = path;
   options.test_script = env("CORVANE_TEST_SCRIPT");

@@ -145,14 +145,19 @@ constexpr const char* kFirstRun = R"JS(
     await status(recordings + "/link.wav"),
     await status(recordings + "/missing.wav"),
   ];
-  localStorage.setItem("token", "smoke-token");
+  localStorage.setItem("token", "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJzbW9rZS11c2VyIn0.c2ln");
   document.cookie = "sidebar_state=false; path=/; max-age=604800";
   result.cookieNow = document.cookie;
   return result;
 )JS";
 
+// A token whose claims the interface accepts (subject, no organization), so
+// after a restart its router keeps it and sends the session to the chooser.
+constexpr const char* kSmokeToken = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJzbW9rZS11c2VyIn0.c2ln";
+
 constexpr const char* kSecondRun = R"JS(
-  return { token: localStorage.getItem("token"), cookie: document.cookie };
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  return { token: localStorage.getItem("token"), cookie: document.cookie, path: location.pathname };
 )JS";
 
 json result_of(Host& host) {
@@ -264,7 +269,9 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
     ASSERT_TRUE(host.spawned());
     EXPECT_TRUE(host.wait_for_line("main frame loaded: ").starts_with("corvane://app/"));
     const json r = result_of(host);
-    EXPECT_EQ(r.value("token", ""), "smoke-token");
+    EXPECT_EQ(r.value("token", ""), kSmokeToken);
+    // Started without a route, the interface begins at its root route.
+    EXPECT_EQ(r.value("path", ""), "/select-workspace");
     std::printf("sidebar_state after restart: \"%s\"\n", r.value("cookie", "").c_str());
     EXPECT_EQ(host.quit(), 0);
   }

@@ -8,6 +8,7 @@
 
 #include "core/bridge.h"
 #include "core/native_services.h"
+#include "service_call.h"
 #include "test_log.h"
 
 namespace corvane {
@@ -16,17 +17,7 @@ namespace {
 using nlohmann::json;
 
 Result<json> call(Service& service, std::string_view command, const json& args) {
-  std::optional<Result<json>> answer;
-  std::mutex m;
-  std::condition_variable cv;
-  service.handle(command, args, [&](Result<json> r) {
-    std::lock_guard lock(m);
-    answer = std::move(r);
-    cv.notify_one();
-  });
-  std::unique_lock lock(m);
-  cv.wait(lock, [&] { return answer.has_value(); });
-  return *answer;
+  return test::call_service(service, command, args);
 }
 
 struct Opened {

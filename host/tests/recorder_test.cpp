@@ -11,6 +11,7 @@
 
 #include "core/recorder/recorder_service.h"
 #include "test_files.h"
+#include "service_call.h"
 #include "test_log.h"
 
 namespace corvane::recorder {
@@ -116,19 +117,7 @@ struct Recorder {
   explicit Recorder(OpenCapture open)
       : service(dir.path() / "mic-recorder", std::move(open), log,
                 [] { return local_time(2025, 3, 1, 9, 15, 2); }) {}
-  Result<json> call(const char* command) {
-    std::optional<Result<json>> answer;
-    std::mutex m;
-    std::condition_variable cv;
-    service.handle(command, json::object(), [&](Result<json> r) {
-      std::lock_guard lock(m);
-      answer = std::move(r);
-      cv.notify_one();
-    });
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return answer.has_value(); });
-    return *answer;
-  }
+  Result<json> call(const char* command) { return test::call_service(service, command); }
   test::TempDir dir;
   Logger log;
   RecorderService service;

@@ -8,6 +8,7 @@
 #include "core/updater/updater_service.h"
 #include "local_http.h"
 #include "test_files.h"
+#include "service_call.h"
 #include "test_log.h"
 
 namespace corvane::updater {
@@ -37,16 +38,7 @@ struct Fixture {
     service = std::make_unique<UpdaterService>(std::move(options), events, log);
   }
   Result<json> call(std::string_view command, const json& args = json::object()) {
-    std::optional<Result<json>> answer;
-    std::condition_variable cv;
-    service->handle(command, args, [&](Result<json> r) {
-      std::lock_guard lock(m);
-      answer = std::move(r);
-      cv.notify_one();
-    });
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return answer.has_value(); });
-    return *answer;
+    return test::call_service(*service, command, args);
   }
   json offer(const std::string& archive_path) {
     server.set("/update", {200, json{{"version", "0.1.87"},

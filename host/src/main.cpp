@@ -87,8 +87,11 @@ int main() {
   if (const auto path = env("CORVANE_START_PATH"); path.starts_with("/")) options.start_path = path;
   options.test_script = env("CORVANE_TEST_SCRIPT");
 
-  auto ran = platform::run({config, dirs, bridge, assets, log, relay, events, process, *notifications, recordings},
-                           options);
+  PageState page_state(dirs.data_dir / "page-state.json", log);
+  page_state.load();
+
+  auto ran = platform::run(
+      {config, dirs, bridge, assets, log, relay, events, process, *notifications, page_state, recordings}, options);
   relay.set_target(nullptr);
   if (!ran) {
     std::fprintf(stderr, "error while running the application: %s\n", ran.error().c_str());

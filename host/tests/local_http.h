@@ -9,15 +9,24 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace corvane::test {
 
 struct Answer {
+  Answer(int status_ = 200, std::string body_ = "", bool announce_length_ = true,
+         std::string content_type_ = "application/json", std::string headers_ = "")
+      : status(status_),
+        body(std::move(body_)),
+        announce_length(announce_length_),
+        content_type(std::move(content_type_)),
+        headers(std::move(headers_)) {}
   int status = 200;
   std::string body;
   bool announce_length = true;  // without it the body ends with the connection
   std::string content_type = "application/json";
+  std::string headers;  // further header lines, each ending in \r\n
 };
 
 class LocalHttp {
@@ -39,14 +48,24 @@ class LocalHttp {
     ::close(fd_);
     thread_.join();
   }
+  int port() const { return port_; }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   void set(const std::string& path, Answer answer) {
     std::lock_guard lock(mutex_);
     answers_[path] = std::move(answer);
   }
+  void set_fallback(Answer answer) {
+    std::lock_guard lock(mutex_);
+    fallback_ = std::move(answer);
+  }
   std::vector<std::string> targets() {
     std::lock_guard lock(mutex_);
     return targets_;
+  }
+  // Every request head seen so far, in order.
+  std::string heads() {
+    std::lock_guard lock(mutex_);
+    return heads_;
   }
 
  private:
@@ -63,15 +82,17 @@ class LocalHttp {
       }
       const auto start = head.find(' ') + 1;
       const std::string target = head.substr(start, head.find(' ', start) - start);
-      Answer answer{404, "", true, "text/plain"};
+      Answer answer;
       {
         std::lock_guard lock(mutex_);
+        answer = fallback_;
         targets_.push_back(target);
+        heads_ += head;
         const auto path = target.substr(0, target.find('?'));
         if (const auto it = answers_.find(path); it != answers_.end()) answer = it->second;
       }
       std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " X\r\nContent-Type: " + answer.content_type +
-                        "\r\nConnection: close\r\n";
+                        "\r\nConnection: close\r\n" + answer.headers;
       if (answer.announce_length) out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
       out += "\r\n" + answer.body;
       ::send(client, out.data(), out.size(), MSG_NOSIGNAL);
@@ -85,6 +106,8 @@ class LocalHttp {
   std::mutex mutex_;
   std::map<std::string, Answer> answers_;
   std::vector<std::string> targets_;
+  std::string heads_;
+  Answer fallback_{404, "", true, "text/plain"};
 };
 
 }  // namespace corvane::test

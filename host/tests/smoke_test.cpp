@@ -2,10 +2,7 @@
 // data and log folders, and checks what a user (and the interface) would see.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,12 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host_process.h"
+#include "local_http.h"
 
 namespace {
 
@@ -34,60 +31,10 @@ using nlohmann::json;
 
 // Stands in for a service on 127.0.0.1: answers every request with "pong" and
 // CORS for the interface's origin, and keeps the request heads it saw.
-class LocalService {
- public:
+struct LocalService : corvane::test::LocalHttp {
   LocalService() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len);
-    ::listen(fd_, 8);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
+    set_fallback({200, "pong", true, "text/plain", "Access-Control-Allow-Origin: corvane://app\r\n"});
   }
-  ~LocalService() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  int port() const { return port_; }
-  std::string heads() {
-    std::lock_guard lock(mutex_);
-    return heads_;
-  }
-
- private:
-  void serve() {
-    for (;;) {
-      const int client = ::accept(fd_, nullptr, nullptr);
-      if (client < 0) return;
-      std::string head;
-      char buf[2048];
-      while (head.find("\r\n\r\n") == std::string::npos) {
-        const auto n = ::recv(client, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        head.append(buf, static_cast<std::size_t>(n));
-      }
-      {
-        std::lock_guard lock(mutex_);
-        heads_ += head;
-      }
-      const std::string answer =
-          "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: corvane://app\r\nContent-Type: text/plain\r\n"
-          "Content-Length: 4\r\nConnection: close\r\n\r\npong";
-      ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
-      ::close(client);
-    }
-  }
-
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::string heads_;
 };
 
 // Async function bodies run by the host after the first load (its test hook).
@@ -146,8 +93,15 @@ constexpr const char* kFirstRun = R"JS(
     await status(recordings + "/missing.wav"),
   ];
   localStorage.setItem("token", "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJzbW9rZS11c2VyIn0.c2ln");
+  sessionStorage.setItem("checkoutSessionId", "cs_smoke");
+  sessionStorage.setItem("checkoutPlanId", "plan_gone");
+  sessionStorage.removeItem("checkoutPlanId");
   document.cookie = "sidebar_state=false; path=/; max-age=604800";
+  document.cookie = "for_this_run=1; path=/";
+  document.cookie = "expired=1; expires=Thu, 01 Jan 2000 00:00:00 GMT";
   result.cookieNow = document.cookie;
+  // The host writes each change as it comes; give the last one a moment.
+  await new Promise((resolve) => setTimeout(resolve, 300));
   return result;
 )JS";
 
@@ -157,7 +111,12 @@ constexpr const char* kSmokeToken = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJzbW9rZS11c2
 
 constexpr const char* kSecondRun = R"JS(
   await new Promise((resolve) => setTimeout(resolve, 1000));
-  return { token: localStorage.getItem("token"), cookie: document.cookie, path: location.pathname };
+  return {
+    token: localStorage.getItem("token"),
+    session: Object.fromEntries(Object.keys(sessionStorage).map((key) => [key, sessionStorage.getItem(key)])),
+    cookie: document.cookie,
+    path: location.pathname,
+  };
 )JS";
 
 json result_of(Host& host) {
@@ -227,6 +186,7 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
         << heads;
 
     EXPECT_EQ(r.value("links", json::array()), (json{true, true, false, false, false}));
+    EXPECT_EQ(r.value("cookieNow", ""), "sidebar_state=false; for_this_run=1");
 
     const auto log = host.log();
     EXPECT_NE(log.find("refused plugin:log|log from window \"main\""), std::string::npos) << log;
@@ -272,7 +232,9 @@ TEST(HostSmoke, LoadsTheInterfaceAndGuardsTheBridge) {
     EXPECT_EQ(r.value("token", ""), kSmokeToken);
     // Started without a route, the interface begins at its root route.
     EXPECT_EQ(r.value("path", ""), "/select-workspace");
-    std::printf("sidebar_state after restart: \"%s\"\n", r.value("cookie", "").c_str());
+    // Session storage and lasting cookies come back too; a cookie without an expiry ended with the run.
+    EXPECT_EQ(r.value("session", json::object()), (json{{"checkoutSessionId", "cs_smoke"}}));
+    EXPECT_EQ(r.value("cookie", ""), "sidebar_state=false");
     EXPECT_EQ(host.quit(), 0);
   }
   fs::remove_all(root);

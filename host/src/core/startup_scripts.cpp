@@ -43,6 +43,94 @@ std::string bridge_script() {
 )JS";
 }
 
+std::string page_state_script(const nlohmann::json& snapshot, bool restore_session) {
+  // ensure_ascii also escapes U+2028/U+2029, which end a JS statement.
+  const auto data = snapshot.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  return R"JS((() => {
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers[")JS" +
+         std::string(kPageStateChannel) + R"JS("];
+  if (!channel) return;
+  const post = channel.postMessage.bind(channel);
+  const send = (state) => post(JSON.stringify(state)).catch((e) => console.error("[page state]", e));
+  const saved = )JS" + data + R"JS(;
+  const session = window.sessionStorage;
+  const storage = Storage.prototype;
+  const native = { setItem: storage.setItem, removeItem: storage.removeItem, clear: storage.clear };
+  if ()JS" + (restore_session ? "true" : "false") + R"JS( && session.length === 0) {
+    for (const [key, value] of Object.entries(saved.session)) {
+      try { native.setItem.call(session, key, value); } catch { /* over quota: keep what fits */ }
+    }
+  }
+  const sessionItems = () => {
+    const items = {};
+    for (let i = 0; i < session.length; i += 1) {
+      const key = session.key(i);
+      items[key] = session.getItem(key);
+    }
+    return items;
+  };
+  let queued = false;
+  const flushSession = () => {
+    queued = false;
+    send({ session: sessionItems() });
+  };
+  for (const name of Object.keys(native)) {
+    const original = native[name];
+    Object.defineProperty(storage, name, {
+      configurable: true,
+      writable: true,
+      value: function (...args) {
+        const result = original.apply(this, args);
+        if (this === session && !queued) {
+          queued = true;
+          queueMicrotask(flushSession);
+        }
+        return result;
+      },
+    });
+  }
+  // Catches writes that bypass the methods (sessionStorage.key = value).
+  window.addEventListener("pagehide", flushSession);
+
+  // document.cookie for this origin, with the attributes a page uses: Max-Age
+  // (before Expires), Expires; Path and Domain do not apply to one origin.
+  const jar = new Map(Object.entries(saved.cookies));
+  const prune = () => {
+    const now = Date.now();
+    for (const [name, cookie] of jar) if (cookie.expires !== null && cookie.expires <= now) jar.delete(name);
+  };
+  Object.defineProperty(Document.prototype, "cookie", {
+    configurable: true,
+    enumerable: true,
+    get() {
+      prune();
+      return [...jar].map(([name, cookie]) => (name === "" ? cookie.value : name + "=" + cookie.value)).join("; ");
+    },
+    set(text) {
+      const [pair, ...attributes] = String(text).split(";");
+      const eq = pair.indexOf("=");
+      const name = eq < 0 ? "" : pair.slice(0, eq).trim();
+      const value = (eq < 0 ? pair : pair.slice(eq + 1)).trim();
+      let maxAge = null;
+      let expires = null;
+      for (const attribute of attributes) {
+        const at = attribute.indexOf("=");
+        const key = (at < 0 ? attribute : attribute.slice(0, at)).trim().toLowerCase();
+        const raw = at < 0 ? "" : attribute.slice(at + 1).trim();
+        if (key === "max-age" && /^-?\d+$/.test(raw)) maxAge = Date.now() + Number(raw) * 1000;
+        else if (key === "expires" && !Number.isNaN(Date.parse(raw))) expires = Date.parse(raw);
+      }
+      const until = maxAge !== null ? maxAge : expires;
+      if (until !== null && until <= Date.now()) jar.delete(name);
+      else jar.set(name, { value, expires: until });
+      send({ cookies: Object.fromEntries(jar) });
+    },
+  });
+})();
+)JS";
+}
+
 std::string link_interception_script() {
   return R"JS((() => {
   const outward = ["http:", "https:", "mailto:", "tel:"];

@@ -12,11 +12,18 @@ namespace corvane {
 
 // Name of the script message channel the bridge object posts to.
 inline constexpr std::string_view kBridgeChannel = "corvane";
+// Name of the channel the page posts its session storage and cookies to.
+inline constexpr std::string_view kPageStateChannel = "corvaneState";
 // Event the page receives for every host log record.
 inline constexpr std::string_view kLogEventName = "corvane:log";
 
 // Defines window.__CORVANE_HOST__ = { invoke(command, args) -> Promise }.
 std::string bridge_script();
+
+// Mirrors session storage and cookies to the host (see PageState) and serves
+// document.cookie from the mirrored jar. `snapshot` is PageState::snapshot();
+// with `restore_session` an empty session storage is first filled from it.
+std::string page_state_script(const nlohmann::json& snapshot, bool restore_session);
 
 // Sends clicks on outward links (target "_blank", or Ctrl/Shift held) to the opener.
 std::string link_interception_script();

@@ -12,6 +12,7 @@
 #include "core/logger.h"
 #include "core/native_services.h"
 #include "core/page_events.h"
+#include "core/page_state.h"
 #include "core/result.h"
 
 namespace corvane::platform {
@@ -57,6 +58,7 @@ struct HostParts {
   PageEvents& events;
   ProcessControl& process;
   NotificationService& notifications;    // backs the page's own Notification interface
+  PageState& page_state;                 // session storage and cookies kept across restarts
   std::filesystem::path recordings_dir;  // the only folder served to the page as files
 };
 

@@ -3,9 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/startup_scripts.h"
 #include "platform/linux/scheme.h"
@@ -22,6 +24,9 @@ struct LinuxHost {
   GtkApplication* app = nullptr;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;  // owned by the view
+  WebKitUserScript* page_state_script = nullptr;
+  bool session_restored = false;  // only the first document restores session storage
   bool fullscreen = false;
   bool test_script_started = false;
 };
@@ -77,12 +82,55 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
-void add_user_script(WebKitUserContentManager* manager, const std::string& source) {
+WebKitUserScript* new_user_script(const std::string& source) {
   const gchar* allow[] = {"corvane://app/*", nullptr};
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  return webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+}
+
+void add_user_script(WebKitUserContentManager* manager, const std::string& source) {
+  WebKitUserScript* script = new_user_script(source);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
+}
+
+// --- session storage and cookies ----------------------------------------------
+
+std::int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The next document starts from the latest mirrored state.
+void refresh_page_state_script(LinuxHost* host) {
+  if (host->page_state_script != nullptr) {
+    webkit_user_content_manager_remove_script(host->content, host->page_state_script);
+    webkit_user_script_unref(host->page_state_script);
+  }
+  host->page_state_script =
+      new_user_script(page_state_script(host->parts.page_state.snapshot(now_ms()), !host->session_restored));
+  webkit_user_content_manager_add_script(host->content, host->page_state_script);
+}
+
+gboolean on_page_state_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer data) {
+  auto* host = static_cast<LinuxHost*>(data);
+  JSCContext* context = jsc_value_get_context(value);
+  if (host->view == nullptr || !is_app_uri(webkit_web_view_get_uri(host->view)) || !jsc_value_is_string(value)) {
+    reply_with(reply, context, "refused");
+    return TRUE;
+  }
+  char* text = jsc_value_to_string(value);
+  const auto updated = host->parts.page_state.update(text, now_ms());
+  g_free(text);
+  if (!updated) {
+    host->parts.log.warn("corvane::page-state", "refused an update: " + updated.error());
+    reply_with(reply, context, updated.error());
+    return TRUE;
+  }
+  refresh_page_state_script(host);
+  reply_with(reply, context, "");
+  return TRUE;
 }
 
 // --- page lifecycle --------------------------------------------------------
@@ -104,6 +152,10 @@ void on_test_script_done(GObject* source, GAsyncResult* result, gpointer data) {
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* host = static_cast<LinuxHost*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && !host->session_restored) {
+    host->session_restored = true;
+    refresh_page_state_script(host);
+  }
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   host->parts.log.info(kTarget, std::string("main frame loaded: ") + (uri ? uri : ""));
@@ -154,6 +206,33 @@ void initialize_notification_permission(LinuxHost* host, WebKitWebContext* conte
 }
 
 // --- shortcuts ---------------------------------------------------------------
+//
+// The page sees every key first, as a browser gives it: a shortcut runs only
+// when the page neither cancelled the key nor used it itself (WebKit already
+// does cut, copy, paste and select all in editable content). WebKitGTK hands a
+// key to the web process and, when it comes back unhandled, emits it on the
+// view again; the view's default handler then declines it and the handlers
+// connected after it see exactly those keys. So there are no window
+// accelerators, which would take keys before the page.
+
+struct Shortcut {
+  guint key;  // lower-case key value
+  GdkModifierType modifiers;
+  const char* action;  // "win.…" or "app.…"
+};
+
+constexpr Shortcut kShortcuts[] = {
+    {GDK_KEY_z, GDK_CONTROL_MASK, "win.undo"},
+    {GDK_KEY_z, static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK), "win.redo"},
+    {GDK_KEY_y, GDK_CONTROL_MASK, "win.redo"},
+    {GDK_KEY_x, GDK_CONTROL_MASK, "win.cut"},
+    {GDK_KEY_c, GDK_CONTROL_MASK, "win.copy"},
+    {GDK_KEY_v, GDK_CONTROL_MASK, "win.paste"},
+    {GDK_KEY_a, GDK_CONTROL_MASK, "win.select-all"},
+    {GDK_KEY_F11, static_cast<GdkModifierType>(0), "win.toggle-fullscreen"},
+    {GDK_KEY_w, GDK_CONTROL_MASK, "win.close"},
+    {GDK_KEY_q, GDK_CONTROL_MASK, "app.quit"},
+};
 
 void add_editing_action(LinuxHost* host, const char* name, const char* command) {
   GSimpleAction* action = g_simple_action_new(name, nullptr);
@@ -174,6 +253,23 @@ void add_action(GActionMap* map, const char* name, void (*activate)(GSimpleActio
   g_signal_connect(action, "activate", G_CALLBACK(activate), data);
   g_action_map_add_action(map, G_ACTION(action));
   g_object_unref(action);
+}
+
+// Runs for keys the page left alone (see above).
+gboolean on_unhandled_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* host = static_cast<LinuxHost*>(data);
+  const auto modifiers = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  for (const auto& shortcut : kShortcuts) {
+    if (shortcut.key != key || shortcut.modifiers != modifiers) continue;
+    const std::string_view name = shortcut.action;
+    GActionGroup* group = name.starts_with("app.") ? G_ACTION_GROUP(host->app) : G_ACTION_GROUP(host->window);
+    const std::string action(name.substr(4));
+    host->parts.log.debug(kTarget, "shortcut " + std::string(name));
+    g_action_group_activate_action(group, action.c_str(), nullptr);
+    return TRUE;
+  }
+  return FALSE;
 }
 
 void install_shortcuts(LinuxHost* host) {
@@ -199,23 +295,7 @@ void install_shortcuts(LinuxHost* host) {
   add_action(G_ACTION_MAP(host->app), "quit",
              [](GSimpleAction*, GVariant*, gpointer data) { g_application_quit(G_APPLICATION(data)); }, host->app);
 
-  struct Accel {
-    const char* action;
-    const char* keys[3];
-  };
-  const Accel accels[] = {
-      {"win.undo", {"<Control>z", nullptr, nullptr}},
-      {"win.redo", {"<Control><Shift>z", "<Control>y", nullptr}},
-      {"win.cut", {"<Control>x", nullptr, nullptr}},
-      {"win.copy", {"<Control>c", nullptr, nullptr}},
-      {"win.paste", {"<Control>v", nullptr, nullptr}},
-      {"win.select-all", {"<Control>a", nullptr, nullptr}},
-      {"win.toggle-fullscreen", {"F11", nullptr, nullptr}},
-      {"win.close", {"<Control>w", nullptr, nullptr}},
-      {"app.quit", {"<Control>q", nullptr, nullptr}},
-  };
-  for (const auto& accel : accels) gtk_application_set_accels_for_action(host->app, accel.action, accel.keys);
-
+  g_signal_connect_after(host->view, "key-press-event", G_CALLBACK(on_unhandled_key), host);
   g_signal_connect(host->window, "window-state-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
                      static_cast<LinuxHost*>(data)->fullscreen =
@@ -264,6 +344,11 @@ void on_activate(GtkApplication* app, gpointer data) {
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_bridge_message), host);
   add_user_script(content, bridge_script());
   add_user_script(content, link_interception_script());
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kPageStateChannel.data(), nullptr);
+  const std::string state_signal = "script-message-with-reply-received::" + std::string(kPageStateChannel);
+  g_signal_connect(content, state_signal.c_str(), G_CALLBACK(on_page_state_message), host);
+  host->content = content;
+  refresh_page_state_script(host);
 
   WebKitWebContext* context = create_context(host);
   host->view = WEBKIT_WEB_VIEW(
@@ -277,6 +362,14 @@ void on_activate(GtkApplication* app, gpointer data) {
   g_signal_connect(host->view, "permission-request", G_CALLBACK(on_permission_request), host);
 
   gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
+  // Closing the window (Ctrl+W, the title bar) destroys it before the loop ends.
+  g_signal_connect(host->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* h = static_cast<LinuxHost*>(data);
+                     h->view = nullptr;
+                     h->window = nullptr;
+                     h->content = nullptr;
+                   }),
+                   host);
   install_shortcuts(host);
 
   host->parts.relay.set_target([host](const LogRecord& record) {
@@ -328,6 +421,7 @@ Result<Unit> run(HostParts parts, const RunOptions& options) {
   if (host.window != nullptr) gtk_widget_destroy(GTK_WIDGET(host.window));
   host.view = nullptr;
   host.window = nullptr;
+  if (host.page_state_script != nullptr) webkit_user_script_unref(host.page_state_script);
   g_object_unref(host.app);
   if (status != 0) return Error{"the event loop ended with status " + std::to_string(status)};
   return Unit{};

@@ -7,17 +7,9 @@ build=${1:-build/test}
 cd "$root"
 mkdir -p artifacts
 
-xvfb_pid=
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 110); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=$n; break; }
-  done
-  Xvfb ":$disp" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$disp"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
-fi
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
+. "$root/scripts/lib/xvfb.sh"
+start_xvfb 90 110
+trap stop_xvfb EXIT
 # Software rendering: without a GPU WebKitGTK paints nothing in compositing mode.
 export WEBKIT_DISABLE_COMPOSITING_MODE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}

@@ -51,6 +51,24 @@ export interface PollData {
   [key: string]: unknown;
 }
 
+type MessageCore = Pick<Message, "id" | "text" | "userId" | "timestamp">;
+
+/** A plain user message with nothing attached, reacted to or threaded yet. */
+export function plainMessage(core: MessageCore & Partial<Message>): Message {
+  return {
+    edited: false,
+    deleted: false,
+    attachments: [],
+    isBot: false,
+    botName: null,
+    botAvatarUrl: null,
+    reactions: [],
+    threadCount: 0,
+    threadParticipantIds: [],
+    ...core,
+  };
+}
+
 export const TEMP_ID_PREFIX = "temp-";
 
 export function isTemporaryId(id: string): boolean {

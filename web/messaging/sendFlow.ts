@@ -1,6 +1,6 @@
 import type { MessageEndpoints } from "../api/chat/messages";
 import type { ChannelStore } from "./channelStore";
-import { TEMP_ID_PREFIX, type Message } from "./messageTypes";
+import { plainMessage, TEMP_ID_PREFIX, type Message } from "./messageTypes";
 import { plainTextOf } from "./plainText";
 
 export interface SendDependencies {
@@ -84,20 +84,5 @@ export async function retryMessage(store: ChannelStore, deps: SendDependencies, 
 }
 
 function optimisticRecord(id: string, text: string, userId: string, now: number): Message {
-  return {
-    id,
-    text,
-    userId,
-    timestamp: now,
-    edited: false,
-    deleted: false,
-    attachments: [],
-    isBot: false,
-    botName: null,
-    botAvatarUrl: null,
-    reactions: [],
-    threadCount: 0,
-    threadParticipantIds: [],
-    _optimistic: true,
-  };
+  return plainMessage({ id, text, userId, timestamp: now, _optimistic: true });
 }

@@ -1,22 +1,8 @@
-import type { Message } from "./messageTypes";
+import { plainMessage, type Message } from "./messageTypes";
 
 /** A confirmed message with every field filled; tests override what they look at. */
 export function makeMessage(overrides: Partial<Message> & { id: string }): Message {
-  return {
-    text: `<p>${overrides.id}</p>`,
-    userId: "u1",
-    timestamp: 1_700_000_000_000,
-    edited: false,
-    deleted: false,
-    attachments: [],
-    isBot: false,
-    botName: null,
-    botAvatarUrl: null,
-    reactions: [],
-    threadCount: 0,
-    threadParticipantIds: [],
-    ...overrides,
-  };
+  return plainMessage({ text: `<p>${overrides.id}</p>`, userId: "u1", timestamp: 1_700_000_000_000, ...overrides });
 }
 
 /** A service message in wire form. */

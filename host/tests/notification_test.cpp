@@ -1,0 +1,201 @@
+// Sends a notification through libnotify to a notification server of the
+// test's own on a private D-Bus session bus, and checks what the server got.
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/native_services.h"
+#include "platform/native.h"
+#include "service_call.h"
+#include "test_files.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kInterface = R"XML(<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+    </method>
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+    <method name="GetServerInformation">
+      <arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/>
+    </method>
+    <method name="CloseNotification"><arg type="u" direction="in"/></method>
+  </interface>
+</node>)XML";
+
+struct Shown {
+  std::string app, summary, body;
+};
+
+// A bus daemon and, on it, a notification server answering on its own thread.
+class NotificationServer {
+ public:
+  explicit NotificationServer(const fs::path& dir) : address_("unix:path=" + (dir / "bus").string()) {
+    std::string listen = "--address=" + address_;
+    std::vector<std::string> args = {"dbus-daemon", "--session", "--nofork", "--nopidfile", listen};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&daemon_, "dbus-daemon", nullptr, nullptr, argv.data(), environ) != 0) daemon_ = -1;
+    for (int i = 0; i < 100 && daemon_ > 0 && !fs::exists(dir / "bus"); ++i) std::this_thread::sleep_for(50ms);
+    context_ = g_main_context_new();
+    loop_ = g_main_loop_new(context_, FALSE);
+    thread_ = std::thread([this] { serve(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 10s, [this] { return owned_ || failed_; });
+  }
+  ~NotificationServer() {
+    g_main_loop_quit(loop_);
+    thread_.join();
+    g_main_loop_unref(loop_);
+    g_main_context_unref(context_);
+    if (daemon_ > 0) {
+      ::kill(daemon_, SIGTERM);
+      ::waitpid(daemon_, nullptr, 0);
+    }
+  }
+  bool ready() {
+    std::lock_guard lock(mutex_);
+    return owned_;
+  }
+  const std::string& address() const { return address_; }
+  std::vector<Shown> shown() {
+    std::lock_guard lock(mutex_);
+    return shown_;
+  }
+
+ private:
+  void serve() {
+    g_main_context_push_thread_default(context_);
+    GError* error = nullptr;
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address_.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+    guint registration = 0, name = 0;
+    if (bus != nullptr) {
+      static const GDBusInterfaceVTable vtable = {&NotificationServer::on_call, nullptr, nullptr, {}};
+      registration = g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0],
+                                                       &vtable, this, nullptr, nullptr);
+      name = g_bus_own_name_on_connection(
+          bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+          [](GDBusConnection*, const gchar*, gpointer self) { static_cast<NotificationServer*>(self)->set(true); },
+          [](GDBusConnection*, const gchar*, gpointer self) { static_cast<NotificationServer*>(self)->set(false); },
+          this, nullptr);
+      g_main_loop_run(loop_);
+      g_bus_unown_name(name);
+      g_dbus_connection_unregister_object(bus, registration);
+      g_object_unref(bus);
+    } else {
+      g_clear_error(&error);
+      set(false);
+    }
+    g_dbus_node_info_unref(node);
+    g_main_context_pop_thread_default(context_);
+  }
+
+  void set(bool owned) {
+    std::lock_guard lock(mutex_);
+    owned_ = owned;
+    failed_ = !owned;
+    changed_.notify_all();
+  }
+
+  static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto* self = static_cast<NotificationServer*>(data);
+    const std::string_view name = method;
+    if (name == "Notify") {
+      const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
+      guint32 replaces = 0;
+      g_variant_get_child(parameters, 0, "&s", &app);
+      g_variant_get_child(parameters, 1, "u", &replaces);
+      g_variant_get_child(parameters, 2, "&s", &icon);
+      g_variant_get_child(parameters, 3, "&s", &summary);
+      g_variant_get_child(parameters, 4, "&s", &body);
+      {
+        std::lock_guard lock(self->mutex_);
+        self->shown_.push_back({app, summary, body});
+      }
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+    } else if (name == "GetCapabilities") {
+      const gchar* caps[] = {"body", nullptr};
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
+    } else if (name == "GetServerInformation") {
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "test", "corvane", "1", "1.2"));
+    } else {
+      g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+  }
+
+  std::string address_;
+  pid_t daemon_ = -1;
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool owned_ = false;
+  bool failed_ = false;
+  std::vector<Shown> shown_;
+};
+
+TEST(Notifications, ReachTheDesktopsNotificationServer) {
+  test::TempDir dir;
+  NotificationServer server(dir.path());
+  ASSERT_TRUE(server.ready()) << "no private session bus (dbus-daemon)";
+  // Before anything in this process opens the session bus.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", server.address().c_str(), 1);
+
+  Logger log;
+  NotificationService service(platform::notifier("Corvane"), log);
+  const auto granted = test::call_service(service, "is_permission_granted");
+  ASSERT_TRUE(granted) << granted.error();
+  EXPECT_EQ(granted.value(), true);
+
+  const struct {
+    nlohmann::json args;
+    Shown expected;
+  } cases[] = {
+      {{{"title", "Ada Lovelace in #general"}, {"body", "Lunch at 12 <b>sharp</b>?"}},
+       {"Corvane", "Ada Lovelace in #general", "Lunch at 12 <b>sharp</b>?"}},
+      {{{"title", "Only a title"}}, {"Corvane", "Only a title", ""}},
+  };
+  for (const auto& c : cases) {
+    const auto sent = test::call_service(service, "notify", c.args);
+    ASSERT_TRUE(sent) << sent.error();
+  }
+  const auto shown = server.shown();
+  ASSERT_EQ(shown.size(), 2u);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].app, cases[i].expected.app);
+    EXPECT_EQ(shown[i].summary, cases[i].expected.summary);
+    EXPECT_EQ(shown[i].body, cases[i].expected.body);
+  }
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+}  // namespace
+}  // namespace corvane

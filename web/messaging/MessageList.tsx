@@ -1,4 +1,4 @@
-import { Fragment, useCallback, useMemo, useRef } from "react";
+import { useCallback, useMemo, useRef } from "react";
 import { messageAuthor, type Author, type ChatMember } from "./authors";
 import { foldCallNotices, type DisplayItem } from "./callNotices";
 import { regroup, type DayGroup } from "./dayGroups";
@@ -14,6 +14,19 @@ export interface MessageListProps {
   onRetry(messageId: string): void;
   onOpenProfile(userId: string): void;
 }
+
+/**
+ * Rows this close to the end are always laid out in full. Everything above them may be
+ * skipped by the browser while off screen (`content-visibility: auto`), so a channel of
+ * thousands of messages lays out only what the reader sees; the tail keeps the first
+ * jump to the bottom exact instead of landing on estimated heights.
+ */
+export const FULLY_LAID_OUT_TAIL = 80;
+
+// Estimates for rows not laid out yet: a row with its author header (40 px avatar plus
+// padding) and a compact one (one line of text). Once drawn, a row keeps its real size.
+const SKIPPABLE_HEADER_ROW = "[content-visibility:auto] [contain-intrinsic-size:auto_60px]";
+const SKIPPABLE_COMPACT_ROW = "[content-visibility:auto] [contain-intrinsic-size:auto_28px]";
 
 export function MessageList({ messages, members, currentUserId, boundaries, now, onRetry, onOpenProfile }: MessageListProps) {
   const items = useMemo(() => foldCallNotices(messages), [messages]);
@@ -39,6 +52,9 @@ export function MessageList({ messages, members, currentUserId, boundaries, now,
     [authors, members, currentUserId],
   );
 
+  const rowCount = useMemo(() => groups.reduce((count, group) => count + group.rows.length, 0), [groups]);
+  let rowIndex = 0;
+
   return (
     <div className="pb-2">
       {groups.map((group) => (
@@ -48,25 +64,28 @@ export function MessageList({ messages, members, currentUserId, boundaries, now,
             <span className="rounded-full border border-hair bg-surface px-3 py-0.5 text-xs font-medium text-ink-muted">{group.label}</span>
             <span className="h-px flex-1 bg-hair" />
           </div>
-          {group.rows.map(({ item, showHeader }) => (
-            <Fragment key={item.message.id}>
-              {boundaries.has(item.message.id) && (
-                <div role="separator" className="flex items-center gap-3 px-5 py-2 text-xs text-ink-subtle">
-                  <span className="h-px flex-1 bg-hair" />
-                  Older messages
-                  <span className="h-px flex-1 bg-hair" />
-                </div>
-              )}
-              <MessageItem
-                message={item.message}
-                call={item.call}
-                showHeader={showHeader}
-                author={authorOf(item.message)}
-                onRetry={onRetry}
-                onOpenProfile={onOpenProfile}
-              />
-            </Fragment>
-          ))}
+          {group.rows.map(({ item, showHeader }) => {
+            const skippable = rowIndex++ < rowCount - FULLY_LAID_OUT_TAIL;
+            return (
+              <div key={item.message.id} className={skippable ? (showHeader ? SKIPPABLE_HEADER_ROW : SKIPPABLE_COMPACT_ROW) : undefined}>
+                {boundaries.has(item.message.id) && (
+                  <div role="separator" className="flex items-center gap-3 px-5 py-2 text-xs text-ink-subtle">
+                    <span className="h-px flex-1 bg-hair" />
+                    Older messages
+                    <span className="h-px flex-1 bg-hair" />
+                  </div>
+                )}
+                <MessageItem
+                  message={item.message}
+                  call={item.call}
+                  showHeader={showHeader}
+                  author={authorOf(item.message)}
+                  onRetry={onRetry}
+                  onOpenProfile={onOpenProfile}
+                />
+              </div>
+            );
+          })}
         </section>
       ))}
     </div>

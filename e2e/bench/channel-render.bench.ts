@@ -100,6 +100,50 @@ async function timeOpen(page: Page, name: string, newestId: string): Promise<num
   );
 }
 
+/**
+ * Opens a channel by clicking its sidebar button found by text. Role and label locators
+ * would compute accessible names over every button of a long list, and the label lists
+ * that leaves behind slow the page's later DOM work, which is not the interface's cost.
+ */
+async function plainOpen(page: Page, name: string): Promise<void> {
+  await page.evaluate((channelName) => {
+    const button = [...document.querySelectorAll("button")].find((candidate) => candidate.textContent?.trim() === channelName);
+    if (!button) throw new Error(`no button for ${channelName}`);
+    button.click();
+  }, name);
+  await page.waitForFunction((label) => !!document.querySelector(`[aria-label="${label}"]`), `Message #${name}`);
+}
+
+/**
+ * Scrolls the open channel to the top and answers the milliseconds from the older page's
+ * answer arriving to its oldest message being on screen and painted.
+ */
+async function timePrepend(page: Page, oldestId: string): Promise<number> {
+  return page.evaluate(
+    (oldest) =>
+      new Promise<number>((resolve, reject) => {
+        const scroller = document.querySelector<HTMLElement>('[data-testid="message-scroller"]');
+        if (!scroller) return reject(new Error("no message scroller"));
+        const started = performance.now();
+        const check = () => {
+          const answer = performance
+            .getEntriesByType("resource")
+            .find((entry) => entry.name.includes("/messages/paginated") && entry.name.includes("beforeSeq"));
+          const status = [...document.querySelectorAll('[role="status"]')].some((element) => element.textContent?.includes("Loading older"));
+          if (answer && !status && document.querySelector(`[data-message-id="${oldest}"]`)) {
+            const end = (answer as PerformanceResourceTiming).responseEnd;
+            requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - end)));
+          } else if (performance.now() - started > 60_000) reject(new Error("the older page did not show in 60 s"));
+          else requestAnimationFrame(check);
+        };
+        performance.clearResourceTimings();
+        scroller.scrollTop = 0;
+        requestAnimationFrame(check);
+      }),
+    oldestId,
+  );
+}
+
 test("channel view with 5,000 messages", async ({ browser }) => {
   const reader = await signedIn(browser, demo.ada);
   const writer = await signedIn(browser, demo.linus);
@@ -124,8 +168,7 @@ test("channel view with 5,000 messages", async ({ browser }) => {
     await reader.goto(`/?channelId=${general}`);
     await composer(reader, "general").waitFor();
     firstOpen.push(await timeOpen(reader, "history", newestId));
-    await channelButton(reader, "general").click();
-    await composer(reader, "general").waitFor();
+    await plainOpen(reader, "general");
     reopen.push(await timeOpen(reader, "history", newestId));
   }
   const shown = await reader.locator("[data-message-id]").count();
@@ -178,4 +221,23 @@ test("channel view with 5,000 messages", async ({ browser }) => {
   }
   report("append one live message (socket frame to painted)", frameToPaint);
   report("append one live message (other member's post to painted)", postToPaint);
+
+  // Reading back through history: the channel holds all but its oldest page, and
+  // scrolling to the top brings that page in above the 5,000 already shown.
+  const ordered = [...messages].sort((a, b) => seqOf(a) - seqOf(b));
+  const olderPage = 50;
+  const latest = ordered.slice(olderPage);
+  const partial = JSON.stringify({ messages: latest, hasMore: true, latestSeq: seqOf(newest), oldestSeq: seqOf(latest[0]!) });
+  await reader.unroute(`**/chat/channels/${history}/bootstrap`);
+  await reader.route(`**/chat/channels/${history}/bootstrap`, (route) =>
+    route.fulfill({ status: 200, contentType: "application/json", body: partial }),
+  );
+  const prepend: number[] = [];
+  for (let run = 0; run < runs; run += 1) {
+    await reader.goto(`/?channelId=${general}`);
+    await composer(reader, "general").waitFor();
+    await timeOpen(reader, "history", newestId);
+    prepend.push(await timePrepend(reader, String(ordered[0]!.id)));
+  }
+  report(`prepend an older page of ${olderPage} above ${latest.length} messages (answer to painted)`, prepend);
 });

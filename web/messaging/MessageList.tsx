@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef } from "react";
+import { Fragment, memo, useCallback, useMemo, useRef } from "react";
 import { messageAuthor, type Author, type ChatMember } from "./authors";
 import { foldCallNotices, type DisplayItem } from "./callNotices";
 import { regroup, type DayGroup } from "./dayGroups";
@@ -22,11 +22,6 @@ export interface MessageListProps {
  * jump to the bottom exact instead of landing on estimated heights.
  */
 export const FULLY_LAID_OUT_TAIL = 80;
-
-// Estimates for rows not laid out yet: a row with its author header (40 px avatar plus
-// padding) and a compact one (one line of text). Once drawn, a row keeps its real size.
-const SKIPPABLE_HEADER_ROW = "[content-visibility:auto] [contain-intrinsic-size:auto_60px]";
-const SKIPPABLE_COMPACT_ROW = "[content-visibility:auto] [contain-intrinsic-size:auto_28px]";
 
 export function MessageList({ messages, members, currentUserId, boundaries, now, onRetry, onOpenProfile }: MessageListProps) {
   const items = useMemo(() => foldCallNotices(messages), [messages]);
@@ -53,41 +48,78 @@ export function MessageList({ messages, members, currentUserId, boundaries, now,
   );
 
   const rowCount = useMemo(() => groups.reduce((count, group) => count + group.rows.length, 0), [groups]);
-  let rowIndex = 0;
+  const tailStart = rowCount - FULLY_LAID_OUT_TAIL;
+  let groupStart = 0;
 
   return (
     <div className="pb-2">
-      {groups.map((group) => (
-        <section key={group.day} aria-label={group.label}>
-          <div className="sticky top-0 z-10 flex items-center gap-3 bg-surface px-5 py-2" role="separator" aria-label={group.label}>
-            <span className="h-px flex-1 bg-hair" />
-            <span className="rounded-full border border-hair bg-surface px-3 py-0.5 text-xs font-medium text-ink-muted">{group.label}</span>
-            <span className="h-px flex-1 bg-hair" />
-          </div>
-          {group.rows.map(({ item, showHeader }) => {
-            const skippable = rowIndex++ < rowCount - FULLY_LAID_OUT_TAIL;
-            return (
-              <div key={item.message.id} className={skippable ? (showHeader ? SKIPPABLE_HEADER_ROW : SKIPPABLE_COMPACT_ROW) : undefined}>
-                {boundaries.has(item.message.id) && (
-                  <div role="separator" className="flex items-center gap-3 px-5 py-2 text-xs text-ink-subtle">
-                    <span className="h-px flex-1 bg-hair" />
-                    Older messages
-                    <span className="h-px flex-1 bg-hair" />
-                  </div>
-                )}
-                <MessageItem
-                  message={item.message}
-                  call={item.call}
-                  showHeader={showHeader}
-                  author={authorOf(item.message)}
-                  onRetry={onRetry}
-                  onOpenProfile={onOpenProfile}
-                />
-              </div>
-            );
-          })}
-        </section>
-      ))}
+      {groups.map((group) => {
+        const laidOutFrom = Math.min(Math.max(tailStart - groupStart, 0), group.rows.length);
+        groupStart += group.rows.length;
+        return (
+          <DayGroupView
+            key={group.day}
+            group={group}
+            laidOutFrom={laidOutFrom}
+            boundaries={boundaries}
+            authorOf={authorOf}
+            onRetry={onRetry}
+            onOpenProfile={onOpenProfile}
+          />
+        );
+      })}
     </div>
   );
 }
+
+interface DayGroupViewProps {
+  group: DayGroup;
+  /** Rows from this index on are always laid out (they are in the list's tail). */
+  laidOutFrom: number;
+  boundaries: ReadonlySet<string>;
+  authorOf(message: Message): Author;
+  onRetry(messageId: string): void;
+  onOpenProfile(userId: string): void;
+}
+
+// A day is drawn again only when its own rows or their "Older messages" dividers
+// change: a live message, an older page or an edit then walks one or two days, not
+// every row of a long history.
+function sameDayView(a: DayGroupViewProps, b: DayGroupViewProps): boolean {
+  if (a.group !== b.group || a.laidOutFrom !== b.laidOutFrom) return false;
+  if (a.authorOf !== b.authorOf || a.onRetry !== b.onRetry || a.onOpenProfile !== b.onOpenProfile) return false;
+  if (a.boundaries === b.boundaries) return true;
+  return a.group.rows.every(({ item }) => a.boundaries.has(item.message.id) === b.boundaries.has(item.message.id));
+}
+
+const DayGroupView = memo(function DayGroupView({ group, laidOutFrom, boundaries, authorOf, onRetry, onOpenProfile }: DayGroupViewProps) {
+  return (
+    <section aria-label={group.label}>
+      <div className="sticky top-0 z-10 flex items-center gap-3 bg-surface px-5 py-2" role="separator" aria-label={group.label}>
+        <span className="h-px flex-1 bg-hair" />
+        <span className="rounded-full border border-hair bg-surface px-3 py-0.5 text-xs font-medium text-ink-muted">{group.label}</span>
+        <span className="h-px flex-1 bg-hair" />
+      </div>
+      {group.rows.map(({ item, showHeader }, index) => (
+        <Fragment key={item.message.id}>
+          {boundaries.has(item.message.id) && (
+            <div role="separator" className="flex items-center gap-3 px-5 py-2 text-xs text-ink-subtle">
+              <span className="h-px flex-1 bg-hair" />
+              Older messages
+              <span className="h-px flex-1 bg-hair" />
+            </div>
+          )}
+          <MessageItem
+            message={item.message}
+            call={item.call}
+            showHeader={showHeader}
+            author={authorOf(item.message)}
+            skippable={index < laidOutFrom}
+            onRetry={onRetry}
+            onOpenProfile={onOpenProfile}
+          />
+        </Fragment>
+      ))}
+    </section>
+  );
+}, sameDayView);

@@ -50,4 +50,29 @@ describe("day groups", () => {
     const replaced = [item({ id: "z", timestamp: NOW - 2000 }), ...first];
     expect(regroup({ items: first, groups }, replaced, NOW)).toEqual(groupByDay(replaced, NOW));
   });
+
+  it("keeps the group object of every day an older page or a change leaves as it was", () => {
+    const day = (n: number) => at(`2025-06-0${n}T10:00:00Z`);
+    const latest = [item({ id: "c", timestamp: day(3) }), item({ id: "d", timestamp: day(4) }), item({ id: "e", timestamp: day(5) })];
+    const groups = groupByDay(latest, NOW);
+    const withOlder = [item({ id: "a", timestamp: day(2) }), item({ id: "b", timestamp: day(3) - 1000 }), ...latest];
+    const afterPage = regroup({ items: latest, groups }, withOlder, NOW);
+    expect(afterPage).toEqual(groupByDay(withOlder, NOW));
+    // Day 3 gained a message; days 4 and 5 are untouched.
+    expect(afterPage.map((group) => groups.includes(group))).toEqual([false, false, true, true]);
+
+    const edited = withOlder.map((entry) => (entry.message.id === "d" ? item({ id: "d", timestamp: day(4), text: "<p>edited</p>" }) : entry));
+    const afterEdit = regroup({ items: withOlder, groups: afterPage }, edited, NOW);
+    expect(afterEdit.map((group) => afterPage.includes(group))).toEqual([true, true, false, true]);
+  });
+
+  it("redraws a day whose call card changed although its message did not", () => {
+    const start = makeMessage({ id: "s", timestamp: NOW - 5000 });
+    const open: DisplayItem[] = [{ message: start, call: { role: "start", media: "audio", ended: false, durationLabel: null } }];
+    const groups = groupByDay(open, NOW);
+    const ended: DisplayItem[] = [{ message: start, call: { role: "start", media: "audio", ended: true, durationLabel: "4m 0s" } }];
+    const [group] = regroup({ items: open, groups }, ended, NOW);
+    expect(group).not.toBe(groups[0]);
+    expect(group?.rows[0]?.item.call?.ended).toBe(true);
+  });
 });

@@ -60,7 +60,9 @@ function appendRow(groups: DayGroup[], item: DisplayItem, now: number): void {
 /**
  * Regrouping a long channel for every new message is wasteful: when the only change is
  * one item appended at the end (everything before it unchanged), only the last group is
- * copied and extended. Anything else regroups from scratch.
+ * copied and extended. Anything else regroups from scratch, but a day whose rows came
+ * out the same keeps its previous group object, so views memoised on a group (an older
+ * page arriving above, an edit in another day) are not drawn again.
  */
 export function regroup(
   previous: { items: readonly DisplayItem[]; groups: DayGroup[] } | null,
@@ -74,7 +76,24 @@ export function regroup(
     appendRow(groups, items[items.length - 1] as DisplayItem, now);
     return groups;
   }
-  return groupByDay(items, now);
+  const groups = groupByDay(items, now);
+  return previous ? keepUnchangedGroups(previous.groups, groups) : groups;
+}
+
+function keepUnchangedGroups(before: readonly DayGroup[], after: DayGroup[]): DayGroup[] {
+  const byDay = new Map(before.map((group) => [group.day, group]));
+  return after.map((group) => {
+    const old = byDay.get(group.day);
+    return old && sameRows(old, group) ? old : group;
+  });
+}
+
+function sameRows(a: DayGroup, b: DayGroup): boolean {
+  if (a.label !== b.label || a.rows.length !== b.rows.length) return false;
+  return a.rows.every((row, index) => {
+    const other = b.rows[index] as DayRow;
+    return row.showHeader === other.showHeader && row.item.message === other.item.message && sameCall(row.item, other.item);
+  });
 }
 
 function isSingleAppend(before: readonly DisplayItem[], after: readonly DisplayItem[]): boolean {

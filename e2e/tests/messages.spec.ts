@@ -64,15 +64,44 @@ async function offsetOf(page: Page, id: string): Promise<number> {
 
 test("scrolling to the top of a long channel loads older pages and keeps the reader's message in place", async ({ page }) => {
   await openWorkspace(page, demo.ada, "Demo Co");
+  // Open with several hundred messages loaded, as after reading back a while, so that
+  // most rows sit off screen and are laid out lazily by the browser.
+  const history = await channelId(page, "history");
+  const opening = await page.evaluate(async (channel) => {
+    type Wire = { id: string | number; message_seq?: number | string };
+    type Page = { messages: Wire[]; hasMore: boolean; latestSeq?: number | null; oldestSeq?: number | null };
+    const headers = { Authorization: `Bearer ${localStorage.getItem("token")}` };
+    const read = async (path: string) => (await (await fetch(`/chat/channels/${channel}/${path}`, { headers })).json()) as Page;
+    const seq = (message: Wire) => (typeof message.id === "number" ? message.id : Number(message.message_seq ?? 0) || 0);
+    const first = await read("bootstrap");
+    const messages = [...first.messages];
+    let hasMore = first.hasMore;
+    for (let page = 0; page < 5 && hasMore; page += 1) {
+      const oldest = Math.min(...messages.map(seq).filter((value) => value > 0));
+      const older = await read(`messages/paginated?beforeSeq=${oldest}&limit=100`);
+      messages.push(...older.messages);
+      hasMore = older.hasMore;
+    }
+    messages.sort((a, b) => seq(a) - seq(b));
+    return { ...first, messages, hasMore, oldestSeq: seq(messages[0]!) };
+  }, history);
+  expect(opening.messages.length).toBeGreaterThan(500);
+  await page.route(`**/chat/channels/${history}/bootstrap`, (route) => route.fulfill({ json: opening }));
+  const newestId = String(opening.messages.at(-1)!.id);
   const olderRequests: URL[] = [];
   page.on("request", (request) => {
     const url = new URL(request.url());
     if (url.pathname.endsWith("/messages/paginated") && url.searchParams.has("beforeSeq")) olderRequests.push(url);
   });
+
   await openChannel(page, "history");
-  await expect.poll(() => messageItems(page).count()).toBeGreaterThan(10);
-  // The view has made its first jump to the newest message.
-  await expect.poll(() => scroller(page).evaluate((element) => element.scrollTop)).toBeGreaterThan(0);
+  await expect.poll(() => messageItems(page).count()).toBe(opening.messages.length);
+  // The first jump lands exactly on the newest message, however long the list above it.
+  await expect
+    .poll(() => scroller(page).evaluate((element) => element.scrollHeight - element.scrollTop - element.clientHeight))
+    .toBeLessThan(2);
+  await expect(messageItems(page).last()).toHaveAttribute("data-message-id", newestId);
+  await expect(messageItems(page).last()).toBeInViewport({ ratio: 1 });
 
   for (let round = 1; round <= 2; round += 1) {
     const shownBefore = await messageItems(page).count();

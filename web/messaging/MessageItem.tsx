@@ -22,8 +22,8 @@ export interface MessageItemProps {
 // padding) and compact (one line of text). Once drawn, an item keeps its real size.
 // `content-visibility` also clips painting to the item's box: anything that must reach
 // outside it (a hover toolbar, a picker) belongs in a portal, not in an offset child.
-const SKIPPABLE_WITH_HEADER = "[content-visibility:auto] [contain-intrinsic-size:auto_60px]";
-const SKIPPABLE_COMPACT = "[content-visibility:auto] [contain-intrinsic-size:auto_28px]";
+const SKIPPABLE_WITH_HEADER = "[content-visibility:auto] [contain-intrinsic-size:auto_59px]";
+const SKIPPABLE_COMPACT = "[content-visibility:auto] [contain-intrinsic-size:auto_27px]";
 const SKIPPABLE_DELETED = "[content-visibility:auto] [contain-intrinsic-size:auto_44px]";
 
 const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit" });

@@ -84,14 +84,18 @@ export function useChannelScroll(input: ChannelScrollInput): ReadonlySet<string>
       canLoad: () => !store.snapshot.loadingOlder && store.snapshot.hasMoreMessages,
       load: loadOlder,
     });
+    // A notification already queued when the list changed must not start a load with
+    // this (outdated) observer: the next observer looks at the new layout.
+    let current = true;
     const observer = new IntersectionObserver(
       (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) trigger.sighted();
+        if (current && entries.some((entry) => entry.isIntersecting)) trigger.sighted();
       },
       { root, rootMargin: `${SENTINEL_ROOT_MARGIN_PX}px 0px 0px 0px`, threshold: 0 },
     );
     observer.observe(sentinel);
     return () => {
+      current = false;
       observer.disconnect();
       trigger.cancel();
     };

@@ -12,23 +12,13 @@ export interface MessageItemProps {
   call: CallCardInfo | null;
   showHeader: boolean;
   author: Author;
-  /** Whether the browser may skip laying the item out while it is off screen. */
-  skippable?: boolean;
   onRetry(messageId: string): void;
   onOpenProfile(userId: string): void;
 }
 
-// Estimates for items not laid out yet: with the author header (40 px avatar plus
-// padding) and compact (one line of text). Once drawn, an item keeps its real size.
-// `content-visibility` also clips painting to the item's box: anything that must reach
-// outside it (a hover toolbar, a picker) belongs in a portal, not in an offset child.
-const SKIPPABLE_WITH_HEADER = "[content-visibility:auto] [contain-intrinsic-size:auto_59px]";
-const SKIPPABLE_COMPACT = "[content-visibility:auto] [contain-intrinsic-size:auto_27px]";
-const SKIPPABLE_DELETED = "[content-visibility:auto] [contain-intrinsic-size:auto_44px]";
-
 const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit" });
 
-function MessageItemView({ message, call, showHeader, author, skippable = false, onRetry, onOpenProfile }: MessageItemProps) {
+function MessageItemView({ message, call, showHeader, author, onRetry, onOpenProfile }: MessageItemProps) {
   const html = useMemo(() => sanitizeMessageHtml(message.text), [message.text]);
   const time = timeFormat.format(message.timestamp);
   const canOpenProfile = !message.isBot && message.userId !== "";
@@ -38,7 +28,7 @@ function MessageItemView({ message, call, showHeader, author, skippable = false,
 
   if (message.deleted) {
     return (
-      <div id={`message-${message.id}`} data-message-id={message.id} className={cn("px-5 py-1", skippable && SKIPPABLE_DELETED)}>
+      <div id={`message-${message.id}`} data-message-id={message.id} className="px-5 py-1">
         <div className="rounded-md bg-surface-sunken px-3 py-2 text-sm italic text-ink-subtle">[Message deleted]</div>
       </div>
     );
@@ -52,7 +42,6 @@ function MessageItemView({ message, call, showHeader, author, skippable = false,
         "group flex gap-3 px-5 hover:bg-message-hover",
         showHeader ? "pt-3 pb-1" : "py-0.5",
         message._failed && "border-l-2 border-danger bg-danger-soft/40",
-        skippable && (showHeader ? SKIPPABLE_WITH_HEADER : SKIPPABLE_COMPACT),
       )}
     >
       <div className="w-10 shrink-0">

@@ -15,14 +15,6 @@ export interface MessageListProps {
   onOpenProfile(userId: string): void;
 }
 
-/**
- * Rows this close to the end are always laid out in full. Everything above them may be
- * skipped by the browser while off screen (`content-visibility: auto`), so a channel of
- * thousands of messages lays out only what the reader sees; the tail keeps the first
- * jump to the bottom exact instead of landing on estimated heights.
- */
-export const FULLY_LAID_OUT_TAIL = 80;
-
 export function MessageList({ messages, members, currentUserId, boundaries, now, onRetry, onOpenProfile }: MessageListProps) {
   const items = useMemo(() => foldCallNotices(messages), [messages]);
   const previous = useRef<{ items: readonly DisplayItem[]; groups: DayGroup[] } | null>(null);
@@ -47,35 +39,24 @@ export function MessageList({ messages, members, currentUserId, boundaries, now,
     [authors, members, currentUserId],
   );
 
-  const rowCount = useMemo(() => groups.reduce((count, group) => count + group.rows.length, 0), [groups]);
-  const tailStart = rowCount - FULLY_LAID_OUT_TAIL;
-  let groupStart = 0;
-
   return (
     <div className="pb-2">
-      {groups.map((group) => {
-        const laidOutFrom = Math.min(Math.max(tailStart - groupStart, 0), group.rows.length);
-        groupStart += group.rows.length;
-        return (
-          <DayGroupView
-            key={group.day}
-            group={group}
-            laidOutFrom={laidOutFrom}
-            boundaries={boundaries}
-            authorOf={authorOf}
-            onRetry={onRetry}
-            onOpenProfile={onOpenProfile}
-          />
-        );
-      })}
+      {groups.map((group) => (
+        <DayGroupView
+          key={group.day}
+          group={group}
+          boundaries={boundaries}
+          authorOf={authorOf}
+          onRetry={onRetry}
+          onOpenProfile={onOpenProfile}
+        />
+      ))}
     </div>
   );
 }
 
 interface DayGroupViewProps {
   group: DayGroup;
-  /** Rows from this index on are always laid out (they are in the list's tail). */
-  laidOutFrom: number;
   boundaries: ReadonlySet<string>;
   authorOf(message: Message): Author;
   onRetry(messageId: string): void;
@@ -86,13 +67,13 @@ interface DayGroupViewProps {
 // change: a live message, an older page or an edit then walks one or two days, not
 // every row of a long history.
 function sameDayView(a: DayGroupViewProps, b: DayGroupViewProps): boolean {
-  if (a.group !== b.group || a.laidOutFrom !== b.laidOutFrom) return false;
+  if (a.group !== b.group) return false;
   if (a.authorOf !== b.authorOf || a.onRetry !== b.onRetry || a.onOpenProfile !== b.onOpenProfile) return false;
   if (a.boundaries === b.boundaries) return true;
   return a.group.rows.every(({ item }) => a.boundaries.has(item.message.id) === b.boundaries.has(item.message.id));
 }
 
-const DayGroupView = memo(function DayGroupView({ group, laidOutFrom, boundaries, authorOf, onRetry, onOpenProfile }: DayGroupViewProps) {
+const DayGroupView = memo(function DayGroupView({ group, boundaries, authorOf, onRetry, onOpenProfile }: DayGroupViewProps) {
   return (
     <section aria-label={group.label}>
       <div className="sticky top-0 z-10 flex items-center gap-3 bg-surface px-5 py-2" role="separator" aria-label={group.label}>
@@ -100,7 +81,7 @@ const DayGroupView = memo(function DayGroupView({ group, laidOutFrom, boundaries
         <span className="rounded-full border border-hair bg-surface px-3 py-0.5 text-xs font-medium text-ink-muted">{group.label}</span>
         <span className="h-px flex-1 bg-hair" />
       </div>
-      {group.rows.map(({ item, showHeader }, index) => (
+      {group.rows.map(({ item, showHeader }) => (
         <Fragment key={item.message.id}>
           {boundaries.has(item.message.id) && (
             <div role="separator" className="flex items-center gap-3 px-5 py-2 text-xs text-ink-subtle">
@@ -114,7 +95,6 @@ const DayGroupView = memo(function DayGroupView({ group, laidOutFrom, boundaries
             call={item.call}
             showHeader={showHeader}
             author={authorOf(item.message)}
-            skippable={index < laidOutFrom}
             onRetry={onRetry}
             onOpenProfile={onOpenProfile}
           />

@@ -54,6 +54,19 @@ export interface DisplayItem {
   call: CallCardInfo | null;
 }
 
+// Message records are replaced, never changed, when they are edited: keyed by the record,
+// a long channel classifies only its new or changed messages on each change.
+const notices = new WeakMap<Message, CallNotice | null>();
+
+function noticeOf(message: Message): CallNotice | null {
+  let notice = notices.get(message);
+  if (notice === undefined) {
+    notice = classifyCallNotice(message.text);
+    notices.set(message, notice);
+  }
+  return notice;
+}
+
 /**
  * Folds call notices into cards: a start notice becomes the card, its end marks it ended
  * (with the stated or computed duration) and disappears, and the chatter in between is
@@ -63,7 +76,7 @@ export function foldCallNotices(messages: readonly Message[]): DisplayItem[] {
   const items: DisplayItem[] = [];
   let open: { card: CallCardInfo; startedAt: number } | null = null;
   for (const message of messages) {
-    const notice = message.deleted ? null : classifyCallNotice(message.text);
+    const notice = message.deleted ? null : noticeOf(message);
     if (!notice) {
       items.push({ message, call: null });
       continue;

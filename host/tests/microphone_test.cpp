@@ -2,10 +2,6 @@
 // input is a 440 Hz sine source, through the recorder service and the Linux
 // microphone, and reads the sound back out of the WAV file.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -19,10 +15,9 @@
 #include "core/logger.h"
 #include "core/recorder/recorder_service.h"
 #include "platform/native.h"
+#include "child_process.h"
 #include "service_call.h"
 #include "test_files.h"
-
-extern char** environ;
 
 namespace corvane {
 namespace {
@@ -32,62 +27,28 @@ using namespace std::chrono_literals;
 
 constexpr double kTone = 440.0;
 
-std::uint32_t u32(const std::string& s, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
-  return v;
-}
-std::uint16_t u16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8));
-}
+using test::u16;
+using test::u32;
 
 // A PulseAudio daemon of the test's own, on a socket in the test's folder.
 class SoundServer {
  public:
-  explicit SoundServer(const fs::path& dir) : socket_(dir / "native") {
-    const std::string runtime = "XDG_RUNTIME_DIR=" + dir.string();
-    const std::string home = "HOME=" + dir.string();
-    std::vector<std::string> env = {runtime, home};
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (!std::string_view(*e).starts_with("XDG_RUNTIME_DIR=") && !std::string_view(*e).starts_with("HOME=")) {
-        env.emplace_back(*e);
-      }
-    }
-    std::vector<std::string> args = {"pulseaudio",
-                                     "-n",
-                                     "--daemonize=no",
-                                     "--exit-idle-time=-1",
-                                     "--use-pid-file=no",
-                                     "-F",
-                                     "/dev/null",
-                                     "--log-target=stderr",
-                                     "--load=module-native-protocol-unix socket=" + socket_.string(),
-                                     "--load=module-sine-source frequency=440 rate=44100"};
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = (dir / "pulseaudio.log").string();
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 100 && pid_ > 0 && !fs::exists(socket_); ++i) std::this_thread::sleep_for(100ms);
+  explicit SoundServer(const fs::path& dir)
+      : socket_(dir / "native"),
+        daemon_({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-F", "/dev/null",
+                 "--log-target=stderr", "--load=module-native-protocol-unix socket=" + socket_.string(),
+                 "--load=module-sine-source frequency=440 rate=44100"},
+                test::environment_with({"XDG_RUNTIME_DIR=" + dir.string(), "HOME=" + dir.string()},
+                                       {"XDG_RUNTIME_DIR", "HOME"}),
+                (dir / "pulseaudio.log").string()) {
+    for (int i = 0; i < 100 && daemon_.started() && !fs::exists(socket_); ++i) std::this_thread::sleep_for(100ms);
   }
-  ~SoundServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() const { return pid_ > 0 && fs::exists(socket_); }
+  bool ready() const { return daemon_.started() && fs::exists(socket_); }
   std::string address() const { return "unix:" + socket_.string(); }
 
  private:
   fs::path socket_;
-  pid_t pid_ = -1;
+  test::ChildProcess daemon_;
 };
 
 TEST(Microphone, RecordsWhatTheDefaultSourceHears) {

@@ -1,11 +1,7 @@
 // Sends a notification through libnotify to a notification server of the
 // test's own on a private D-Bus session bus, and checks what the server got.
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +15,7 @@
 #include "core/logger.h"
 #include "core/native_services.h"
 #include "platform/native.h"
+#include "child_process.h"
 #include "service_call.h"
 #include "test_files.h"
 
@@ -50,14 +47,11 @@ struct Shown {
 // A bus daemon and, on it, a notification server answering on its own thread.
 class NotificationServer {
  public:
-  explicit NotificationServer(const fs::path& dir) : address_("unix:path=" + (dir / "bus").string()) {
-    std::string listen = "--address=" + address_;
-    std::vector<std::string> args = {"dbus-daemon", "--session", "--nofork", "--nopidfile", listen};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&daemon_, "dbus-daemon", nullptr, nullptr, argv.data(), environ) != 0) daemon_ = -1;
-    for (int i = 0; i < 100 && daemon_ > 0 && !fs::exists(dir / "bus"); ++i) std::this_thread::sleep_for(50ms);
+  explicit NotificationServer(const fs::path& dir)
+      : address_("unix:path=" + (dir / "bus").string()),
+        daemon_({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_},
+                test::environment_with({})) {
+    for (int i = 0; i < 100 && daemon_.started() && !fs::exists(dir / "bus"); ++i) std::this_thread::sleep_for(50ms);
     context_ = g_main_context_new();
     loop_ = g_main_loop_new(context_, FALSE);
     thread_ = std::thread([this] { serve(); });
@@ -69,10 +63,6 @@ class NotificationServer {
     thread_.join();
     g_main_loop_unref(loop_);
     g_main_context_unref(context_);
-    if (daemon_ > 0) {
-      ::kill(daemon_, SIGTERM);
-      ::waitpid(daemon_, nullptr, 0);
-    }
   }
   bool ready() {
     std::lock_guard lock(mutex_);
@@ -151,7 +141,7 @@ class NotificationServer {
   }
 
   std::string address_;
-  pid_t daemon_ = -1;
+  test::ChildProcess daemon_;
   GMainContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
   std::thread thread_;

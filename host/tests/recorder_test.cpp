@@ -20,14 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::uint32_t u32(const std::string& s, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
-  return v;
-}
-std::uint16_t u16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8));
-}
+using test::u16;
+using test::u32;
 
 std::atomic<int> g_reads{0};  // reads answered by the current fake, data or failure
 

@@ -30,7 +30,7 @@ web: npm-deps
 web-e2e: web
 	cd web && npx vite build --mode e2e --outDir dist-e2e
 
-build-test: deps web
+build-test: deps web web-e2e
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 

@@ -28,11 +28,11 @@ inline std::vector<std::string> environment_with(std::vector<std::string> extra,
   return env;
 }
 
-// A child process looked up in PATH, with its standard error in `error_log`
-// when one is given; ended with SIGTERM and reaped when this goes.
+// A child process looked up in PATH, with its standard output and error in
+// `log` when one is given; ended with SIGTERM and reaped when this goes.
 class ChildProcess {
  public:
-  ChildProcess(std::vector<std::string> args, std::vector<std::string> env, const std::string& error_log = "") {
+  ChildProcess(std::vector<std::string> args, std::vector<std::string> env, const std::string& log = "") {
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -40,8 +40,9 @@ class ChildProcess {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!error_log.empty()) {
-      posix_spawn_file_actions_addopen(&actions, 2, error_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!log.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);

@@ -1,7 +1,8 @@
 // The desktop host as a user meets it: the real executable (built with the
 // interface that talks to the test service port) against the real reference
-// service. Signs in through the sign-in screen, opens a workspace and sees a
-// message posted by someone else arrive over the realtime connection.
+// service. Signs in through the sign-in screen, opens a workspace, sees a
+// message posted by someone else arrive over the realtime connection, and pages
+// back through a long channel.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -68,12 +69,36 @@ constexpr const char* kScript = R"JS(
   });
   await until("grace's message", () =>
     [...document.querySelectorAll("[data-message-id]")].some((item) => item.textContent.includes(text)), 30000);
+  const shownAfter = document.querySelectorAll("[data-message-id]").length;
+
+  // A long channel in this engine: scrolling to the top loads older pages, and the
+  // message the reader was looking at stays where it was on screen.
+  button((t) => t === "history").click();
+  await until("the history channel", () => [...document.querySelectorAll("h2")].some((h) => h.textContent === "#history"));
+  const scroller = document.querySelector('[data-testid="message-scroller"]');
+  await until("the jump to the newest message", () =>
+    document.querySelectorAll("[data-message-id]").length > 0 && scroller.scrollTop > 0 &&
+    scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight < 2);
+  const shifts = [];
+  for (let round = 0; round < 2; round += 1) {
+    const loaded = document.querySelectorAll("[data-message-id]").length;
+    scroller.scrollTop = 0;
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    const top = () => scroller.getBoundingClientRect().top;
+    const reading = [...document.querySelectorAll("[data-message-id]")].find((item) => item.getBoundingClientRect().bottom > top());
+    const offset = reading.getBoundingClientRect().top - top();
+    await until("an older page", () => document.querySelectorAll("[data-message-id]").length > loaded, 30000);
+    await until("the page in place", () => !document.body.textContent.includes("Loading older messages..."));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    shifts.push(Math.round(reading.getBoundingClientRect().top - top() - offset));
+  }
   return {
     path: location.pathname,
     sentStatus: sent.status,
     shownBefore,
-    shownAfter: document.querySelectorAll("[data-message-id]").length,
+    shownAfter,
     signedInAs: localStorage.getItem("userId") !== null,
+    shifts,
   };
  } catch (e) {
   return { error: String((e && e.message) || e) };
@@ -115,6 +140,7 @@ TEST(LiveService, SignsInAndReceivesAMessageAsItIsPosted) {
     EXPECT_GT(r.value("shownBefore", 0), 0);
     EXPECT_EQ(r.value("shownAfter", 0), r.value("shownBefore", 0) + 1);
     EXPECT_TRUE(r.value("signedInAs", false));
+    EXPECT_EQ(r.value("shifts", json::array()), (json{0, 0})) << "the reader's message moved when an older page came";
     EXPECT_EQ(host.quit(), 0);
   }
   fs::remove_all(root);

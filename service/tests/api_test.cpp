@@ -186,7 +186,7 @@ TEST(Channels, RecordsCarryReadStateAndDmPartner) {
   {
     // Two messages from Grace in random, one from Ada; Ada has read up to seq 1.
     auto conn = server.services().db.lock();
-    const char* random = "0d000000-0000-4000-8000-000000000202";
+    const char* random = ids::kDemoRandom;
     for (int seq = 1; seq <= 3; ++seq) {
       conn->prepare("INSERT INTO messages (id, channel_id, seq, user_id, text, created_at) VALUES (?, ?, ?, ?, ?, ?)")
           .bindAll("m-" + std::to_string(seq), random, seq, seq == 3 ? ids::kAda : ids::kGrace,

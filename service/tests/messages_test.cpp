@@ -18,9 +18,9 @@ namespace {
 using nlohmann::json;
 namespace ids = seed::demo_ids;
 
-const std::string kRandom = "0d000000-0000-4000-8000-000000000202";
-const std::string kDm = "0d000000-0000-4000-8000-000000000206";
-const std::string kOrbitGeneral = "0d000000-0000-4000-8000-000000000211";
+const std::string kRandom = ids::kDemoRandom;
+const std::string kDm = ids::kDemoDmAdaGrace;
+const std::string kOrbitGeneral = ids::kOrbitGeneral;
 
 struct Case {
   std::string name;

@@ -22,8 +22,7 @@ namespace {
 using nlohmann::json;
 using namespace seed::demo_ids;
 
-constexpr const char* kGeneral = "0d000000-0000-4000-8000-000000000201";
-constexpr const char* kOrbitGeneral = "0d000000-0000-4000-8000-000000000211";
+constexpr const char* kGeneral = kDemoGeneral;
 
 // A channel of its own per test, so seeded messages never shift the counts.
 std::string createChannel(app::Services& s, const std::string& orgId, bool isPublic,

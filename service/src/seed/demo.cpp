@@ -54,12 +54,12 @@ const std::vector<SeedMember> kMembers{
 
 const std::vector<SeedChannel> kChannels{
     {kDemoGeneral, kDemoCo, "general", "Company-wide announcements and chat", true, false, kAda, {}},
-    {"0d000000-0000-4000-8000-000000000202", kDemoCo, "random", "Anything goes", true, false, kAda, {}},
+    {kDemoRandom, kDemoCo, "random", "Anything goes", true, false, kAda, {}},
     {"0d000000-0000-4000-8000-000000000203", kDemoCo, "engineering", "Building the product", true, false, kGrace, {}},
     {"0d000000-0000-4000-8000-000000000204", kDemoCo, "assistant", "Ask the assistant", true, false, kAda, {}},
     {kDemoLeadership, kDemoCo, "leadership", "Owners and admins only", false, false, kAda, {kAda, kGrace}},
-    {"0d000000-0000-4000-8000-000000000206", kDemoCo, "DM-ada-grace", nullptr, false, true, kAda, {kAda, kGrace}},
-    {"0d000000-0000-4000-8000-000000000211", kOrbitLabs, "general", "Orbit Labs at large", true, false, kGrace, {}},
+    {kDemoDmAdaGrace, kDemoCo, "DM-ada-grace", nullptr, false, true, kAda, {kAda, kGrace}},
+    {kOrbitGeneral, kOrbitLabs, "general", "Orbit Labs at large", true, false, kGrace, {}},
     {"0d000000-0000-4000-8000-000000000212", kOrbitLabs, "assistant", "Ask the assistant", true, false, kGrace, {}},
     {"0d000000-0000-4000-8000-000000000213", kOrbitLabs, "launch", "Countdown to launch day", true, false, kGrace, {}},
     {kDemoHistory, kDemoCo, "history", "Two months of team chatter", true, false, kAda, {}},

@@ -15,8 +15,11 @@ inline constexpr const char* kGrace = "0d000000-0000-4000-8000-000000000102";
 inline constexpr const char* kLinus = "0d000000-0000-4000-8000-000000000103";
 inline constexpr const char* kMargaret = "0d000000-0000-4000-8000-000000000104";
 inline constexpr const char* kDemoGeneral = "0d000000-0000-4000-8000-000000000201";
+inline constexpr const char* kDemoRandom = "0d000000-0000-4000-8000-000000000202";
 inline constexpr const char* kDemoLeadership = "0d000000-0000-4000-8000-000000000205";
+inline constexpr const char* kDemoDmAdaGrace = "0d000000-0000-4000-8000-000000000206";
 inline constexpr const char* kDemoHistory = "0d000000-0000-4000-8000-000000000207";
+inline constexpr const char* kOrbitGeneral = "0d000000-0000-4000-8000-000000000211";
 }  // namespace demo_ids
 
 // Creates the demo organizations, accounts and channels. Whatever already

@@ -1,10 +1,14 @@
 import { getRealtimeClient } from "../api/realtime";
 import { handleWorkspaceAccessRevoked } from "../api/session/accessRevoked";
 import { registerSessionHook } from "../api/session/sessionHooks";
+import { onSessionInvalid } from "../api/session/sessionOperations";
 
 /** Connects the session operations with the one realtime client; run once at start. */
 export function wireSessionToRealtime(): void {
   const realtime = getRealtimeClient();
   registerSessionHook("disconnectRealtime", () => realtime.disconnect());
+  // The service closes the socket with 4001 when the token is no longer good:
+  // the same end as a 401 answer.
+  realtime.setSessionInvalidHandler(onSessionInvalid);
   realtime.onWorkspaceAccessRevoked((event) => void handleWorkspaceAccessRevoked(event));
 }

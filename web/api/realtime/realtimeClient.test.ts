@@ -72,7 +72,8 @@ describe("closes from the service", () => {
     { code: 1000, reason: "Workspace access revoked", sessionInvalid: 0 },
   ])("$code '$reason' closes for good", ({ code, reason, sessionInvalid }) => {
     const onSessionInvalid = vi.fn();
-    const { client, sockets, latest } = createHarness({ onSessionInvalid });
+    const { client, sockets, latest } = createHarness();
+    client.setSessionInvalidHandler(onSessionInvalid);
     client.connect(TOKEN);
     latest().authenticate();
     latest().serverClose(code, reason, true);

@@ -43,8 +43,6 @@ export interface RealtimeClientOptions {
   environment?: PlatformEnvironment;
   logger?: RealtimeLogger;
   onStateChange?: (state: ConnectionState) => void;
-  /** Told when the service ends the socket because the session is no longer valid. */
-  onSessionInvalid?: () => void;
 }
 
 const WORKSPACE_REVOKED_CODE = 4003;
@@ -73,6 +71,7 @@ export class RealtimeClient extends RealtimeSubscriptions {
   private messageStore: MessageStoreHandler | null = null;
   private taskEvents: TaskEventHandler | null = null;
   private notifications: NotificationHandler | null = null;
+  private sessionInvalid: (() => void) | null = null;
 
   private readonly resolveUrl: () => string;
   private readonly timeZone: () => string;
@@ -208,6 +207,11 @@ export class RealtimeClient extends RealtimeSubscriptions {
     this.notifications = handler;
   }
 
+  /** Told when the service ends the socket because the session is no longer valid. */
+  setSessionInvalidHandler(handler: (() => void) | null): void {
+    this.sessionInvalid = handler;
+  }
+
   getStatus(): RealtimeStatus {
     return this.status;
   }
@@ -314,7 +318,10 @@ export class RealtimeClient extends RealtimeSubscriptions {
     if (sessionInvalid || code === WORKSPACE_REVOKED_CODE || reason === WORKSPACE_REVOKED_REASON) {
       // Reconnecting would only be refused again; the session layer decides what comes next.
       this.setState("closed");
-      if (sessionInvalid) this.options.onSessionInvalid?.();
+      if (sessionInvalid) {
+        if (this.sessionInvalid) this.sessionInvalid();
+        else this.log("error", "No one handles an invalidated session");
+      }
       return;
     }
     this.scheduleReconnect("socket-close");

@@ -88,8 +88,20 @@ describe("parsePresenceBatch", () => {
     { name: "users not a list", value: { type: "presence-batch", users: { u1: "online" } }, expected: null },
     {
       name: "malformed entries dropped",
-      value: { users: [{ userId: "u1", presence: "online", lastSeenAt: 5 }, { userId: "u2" }, "x"] },
+      value: { users: [{ userId: "u1", presence: "online", lastSeenAt: 5 }, { presence: "online" }, "x"] },
       expected: { users: [{ userId: "u1", presence: "online", lastSeenAt: 5 }], dropped: 2 },
+    },
+    {
+      name: "a presence that is not text reads as unknown",
+      value: { users: [{ userId: "u2" }, { userId: 7, presence: 1 }, { userId: "u3", presence: null }] },
+      expected: {
+        users: [
+          { userId: "u2", presence: "unknown" },
+          { userId: "7", presence: "unknown" },
+          { userId: "u3", presence: "unknown" },
+        ],
+        dropped: 0,
+      },
     },
   ])("$name", ({ value, expected }) => {
     expect(parsePresenceBatch(value)).toEqual(expected);

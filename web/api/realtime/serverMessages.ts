@@ -147,12 +147,17 @@ export function resolveMessageUpdate(event: { [key: string]: unknown }): Message
   return update;
 }
 
-const PresenceEntrySchema = z.looseObject({ userId: Id, presence: z.string() });
+// A presence that is not text still says something about the user: it reads as
+// "unknown" so a stale "online" does not stay on screen.
+const PresenceEntrySchema = z.looseObject({
+  userId: Id,
+  presence: z.string().catch("unknown"),
+});
 export type ParsedPresenceEntry = z.output<typeof PresenceEntrySchema>;
 
 /**
  * Reads the `users` of a "presence-batch". Returns null when it is not a list; entries
- * that lack a user id or a presence value are dropped and counted.
+ * without a user id are dropped and counted.
  */
 export function parsePresenceBatch(
   value: unknown,

@@ -76,3 +76,26 @@ describe("day groups", () => {
     expect(group?.rows[0]?.item.call?.ended).toBe(true);
   });
 });
+
+describe("day labels across midnight", () => {
+  const beforeMidnight = at("2025-06-10T23:59:00Z");
+  const afterMidnight = at("2025-06-11T00:01:00Z");
+
+  it("turns the old Today into Yesterday when a live message opens the new day", () => {
+    const evening = [item({ id: "a", timestamp: beforeMidnight - 60_000 })];
+    const groups = regroup(null, evening, beforeMidnight);
+    expect(groups.map((group) => group.label)).toEqual(["Today"]);
+    const withLive = [...evening, item({ id: "b", timestamp: afterMidnight })];
+    const next = regroup({ items: evening, groups, now: beforeMidnight }, withLive, afterMidnight);
+    expect(next.map((group) => group.label)).toEqual(["Yesterday", "Today"]);
+    expect(next).toEqual(groupByDay(withLive, afterMidnight));
+  });
+
+  it("relabels an unchanged list when only the clock moved on", () => {
+    const items = [item({ id: "a", timestamp: at("2025-06-09T10:00:00Z") }), item({ id: "b", timestamp: beforeMidnight })];
+    const groups = regroup(null, items, beforeMidnight);
+    expect(groups.map((group) => group.label)).toEqual(["Yesterday", "Today"]);
+    const later = regroup({ items, groups, now: beforeMidnight }, items, afterMidnight);
+    expect(later.map((group) => group.label)).toEqual(["June 9", "Yesterday"]);
+  });
+});

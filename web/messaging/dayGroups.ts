@@ -1,6 +1,6 @@
 import type { DisplayItem } from "./callNotices";
 
-const DAY_MS = 86_400_000;
+export const DAY_MS = 86_400_000;
 /** Messages from one author closer than this share the first one's header. */
 export const HEADER_GAP_MS = 300_000;
 
@@ -18,6 +18,15 @@ export interface DayGroup {
 
 export function utcDay(timestamp: number): number {
   return Math.floor(timestamp / DAY_MS);
+}
+
+/** Midnight UTC at or before `now`: labels read the same all day, so the list regroups only when it moves. */
+export function startOfUtcDay(now: number): number {
+  return utcDay(now) * DAY_MS;
+}
+
+export function msUntilNextUtcDay(now: number): number {
+  return startOfUtcDay(now) + DAY_MS - now;
 }
 
 const monthDay = new Intl.DateTimeFormat("en-US", { month: "long", day: "numeric", timeZone: "UTC" });
@@ -57,6 +66,13 @@ function appendRow(groups: DayGroup[], item: DisplayItem, now: number): void {
   group.rows.push({ item, showHeader: needsHeader(previous, item) });
 }
 
+export interface GroupedItems {
+  items: readonly DisplayItem[];
+  groups: DayGroup[];
+  /** The clock the labels were made with; unknown means they may be stale. */
+  now?: number;
+}
+
 /**
  * Regrouping a long channel for every new message is wasteful: when the only change is
  * one item appended at the end (everything before it unchanged), only the last group is
@@ -64,13 +80,11 @@ function appendRow(groups: DayGroup[], item: DisplayItem, now: number): void {
  * out the same keeps its previous group object, so views memoised on a group (an older
  * page arriving above, an edit in another day) are not drawn again.
  */
-export function regroup(
-  previous: { items: readonly DisplayItem[]; groups: DayGroup[] } | null,
-  items: readonly DisplayItem[],
-  now: number,
-): DayGroup[] {
+export function regroup(previous: GroupedItems | null, items: readonly DisplayItem[], now: number): DayGroup[] {
   if (previous && isSingleAppend(previous.items, items)) {
-    const groups = previous.groups.slice();
+    // Past midnight yesterday's "Today" must turn "Yesterday" before a new "Today" joins it.
+    const sameDay = previous.now !== undefined && utcDay(previous.now) === utcDay(now);
+    const groups = sameDay ? previous.groups.slice() : relabel(previous.groups, now);
     const last = groups[groups.length - 1];
     if (last) groups[groups.length - 1] = { ...last, rows: last.rows.slice() };
     appendRow(groups, items[items.length - 1] as DisplayItem, now);
@@ -78,6 +92,14 @@ export function regroup(
   }
   const groups = groupByDay(items, now);
   return previous ? keepUnchangedGroups(previous.groups, groups) : groups;
+}
+
+/** Groups whose label reads differently at `now` become new objects; the rest stay. */
+export function relabel(groups: readonly DayGroup[], now: number): DayGroup[] {
+  return groups.map((group) => {
+    const label = dayLabel(group.day, now);
+    return label === group.label ? group : { ...group, label };
+  });
 }
 
 function keepUnchangedGroups(before: readonly DayGroup[], after: DayGroup[]): DayGroup[] {

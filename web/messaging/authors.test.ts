@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { conversationLabel, messageAuthor, type ChatMember } from "./authors";
+import { AuthorDirectory, conversationLabel, messageAuthor, type ChatMember } from "./authors";
 
 const members = new Map<string, ChatMember>([
   ["u1", { id: "u1", first_name: "Ada", last_name: "Lovelace", email: "ada@x" }],
@@ -25,5 +25,15 @@ describe("authors", () => {
     [{ id: "c", name: "DM-u1-u2", is_dm: true }, "u1-u2"],
   ])("labels the conversation %o", (channel, label) => {
     expect(conversationLabel(channel)).toBe(label);
+  });
+
+  it("answers the same author record while what a row shows is unchanged", () => {
+    const directory = new AuthorDirectory();
+    const message = { userId: "u1", isBot: false, botName: null };
+    const first = directory.lookup(message, members, "me");
+    const online = new Map(members).set("u1", { ...members.get("u1")!, presence: "online" });
+    expect(directory.lookup(message, online, "me")).toBe(first);
+    const renamed = new Map(members).set("u1", { id: "u1", first_name: "Ada", last_name: "King" });
+    expect(directory.lookup(message, renamed, "me")).toMatchObject({ name: "Ada King" });
   });
 });

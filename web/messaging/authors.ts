@@ -58,6 +58,24 @@ export function messageAuthor(
   return { name, initials: initials.toUpperCase(), kind: id === currentUserId ? "self" : "member" };
 }
 
+/**
+ * One author record per distinct look (name, initials, kind): rows memoised on it are
+ * not drawn again when the member list is replaced for something a row does not show,
+ * such as a presence change.
+ */
+export class AuthorDirectory {
+  private readonly shared = new Map<string, Author>();
+
+  lookup(message: Pick<Message, "userId" | "isBot" | "botName">, members: ReadonlyMap<string, ChatMember>, currentUserId: string | null): Author {
+    const author = messageAuthor(message, members, currentUserId);
+    const key = `${author.kind}\u0000${author.name}\u0000${author.initials}`;
+    const existing = this.shared.get(key);
+    if (existing) return existing;
+    this.shared.set(key, author);
+    return author;
+  }
+}
+
 /** "#general", or for a direct conversation the other member's name. */
 export function conversationLabel(channel: ChatChannel): string {
   if (!channel.is_dm) return `#${channel.name}`;

@@ -59,11 +59,17 @@ export function normaliseChannels(channels: readonly Channel[], orgId: string): 
     .sort((a, b) => (a.created_at ?? "").localeCompare(b.created_at ?? ""));
 }
 
-function withPresence(members: readonly WorkspaceMember[], presence: PresenceMap): WorkspaceMember[] {
-  return members.map((member) => {
+// The same array when no member's presence changed: views of the member list (and every
+// message row naming an author) are not drawn again for a batch that changes nothing.
+function withPresence(members: WorkspaceMember[], presence: PresenceMap): WorkspaceMember[] {
+  let changed = false;
+  const next = members.map((member) => {
     const shown = memberPresence(member, presence);
-    return shown === member.presence ? member : { ...member, presence: shown };
+    if (shown === member.presence) return member;
+    changed = true;
+    return { ...member, presence: shown };
   });
+  return changed ? next : members;
 }
 
 export const workspaceActions = {

@@ -16,6 +16,16 @@ export function isCorvaneApiError(value: unknown): value is CorvaneApiError {
   return value instanceof CorvaneApiError;
 }
 
+/** A 401 answer: the token is no longer good, and the caller ends the session. */
+export function isUnauthorized(value: unknown): boolean {
+  return isCorvaneApiError(value) && value.status === 401;
+}
+
+/** What to show for a failure: its own message, else the caller's fallback. */
+export function failureMessage(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback;
+}
+
 export interface RequestOptions extends Omit<RequestInit, "body" | "headers"> {
   token?: string | null;
   /** Any JSON value; null is a body too and is sent as "null". */

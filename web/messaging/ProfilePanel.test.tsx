@@ -65,6 +65,16 @@ describe("ProfilePanel", () => {
     expect((await screen.findByRole("alert")).textContent).toBe("Failed to fetch user info");
   });
 
+  it("ends the session on a 401 instead of explaining it", async () => {
+    const endSession = vi.fn();
+    const store = new ProfilePanelStore(async () => {
+      throw new CorvaneApiError("Invalid or expired token", 401, null);
+    }, endSession);
+    store.open("u1");
+    await vi.waitFor(() => expect(endSession).toHaveBeenCalledOnce());
+    expect(store.state.getState()).toEqual({ userId: null, loading: false, profile: null, error: null });
+  });
+
   it("fetches again on every opening and drops an answer for a superseded opening", async () => {
     const answers: Array<(value: UserProfile) => void> = [];
     const loader = vi.fn<ProfileLoader>(() => new Promise<UserProfile>((resolve) => answers.push(resolve)));

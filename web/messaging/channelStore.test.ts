@@ -4,6 +4,8 @@ import { bootstrapAnswer, createTestStore, deferred } from "./testApi";
 import { makeMessage, wire } from "./testMessages";
 import type { ChannelBootstrap } from "../api/chat/messages";
 
+const expired = () => new CorvaneApiError("Invalid or expired token", 401, null);
+
 async function openChannel(messages = [wire(1), wire(2)], channelId = "c1") {
   const harness = createTestStore();
   harness.api.fetchChannelBootstrap.mockResolvedValueOnce(bootstrapAnswer(messages, { hasMore: true }));
@@ -123,6 +125,26 @@ describe("older pages and catch-up", () => {
     await expect(opened.store.catchUpMessages("c1", "tok", 2)).resolves.toBe(0);
     expect(opened.log.warn).toHaveBeenCalledWith("[ChannelStore] Catch-up messages error:", expect.any(Error));
     expect(log.warn).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["bootstrap", (h: ReturnType<typeof createTestStore>) => {
+      h.api.fetchChannelBootstrap.mockRejectedValueOnce(expired());
+      return h.store.bootstrap("c9", "tok", "me");
+    }],
+    ["older page", (h: ReturnType<typeof createTestStore>) => {
+      h.api.fetchOlderChannelMessages.mockRejectedValueOnce(expired());
+      return h.store.loadOlderMessages("c1", "tok", 1);
+    }],
+    ["catch-up", (h: ReturnType<typeof createTestStore>) => {
+      h.api.fetchChannelMessagesAfterSeq.mockRejectedValueOnce(expired());
+      return h.store.catchUpMessages("c1", "tok", 2);
+    }],
+  ])("a 401 on the %s ends the session instead of showing an error", async (_name, load) => {
+    const harness = await openChannel();
+    await load(harness);
+    expect(harness.onSessionInvalid).toHaveBeenCalledOnce();
+    expect(harness.store.snapshot.error).toBeNull();
   });
 
   it("puts results for a channel that was left into its cache only", async () => {

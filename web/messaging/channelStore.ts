@@ -1,5 +1,5 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
-import { isCorvaneApiError } from "../api/request";
+import { failureMessage, isCorvaneApiError, isUnauthorized } from "../api/request";
 import type { MessageEndpoints, WireMessage } from "../api/chat/messages";
 import type { Message, Reaction } from "./messageTypes";
 import { highestSeq, insertInOrder, sortedOrder, type MessageMap } from "./messageOrder";
@@ -21,6 +21,8 @@ export type ChannelStoreApi = Pick<
 export interface ChannelStoreOptions {
   api: ChannelStoreApi;
   cdnBaseUrl: string;
+  /** A 401 on any load: the session is over (the store is reset by it). */
+  onSessionInvalid(): void;
   log?: Pick<Console, "warn" | "error">;
 }
 
@@ -28,10 +30,6 @@ export const OLDER_PAGE_SIZE = 50;
 export const CATCH_UP_PAGE_SIZE = 100;
 
 type OrderUpdate = readonly string[] | ((order: readonly string[], messages: MessageMap) => readonly string[]);
-
-function failureText(error: unknown): string {
-  return error instanceof Error && error.message ? error.message : "Unknown error";
-}
 
 /**
  * The open channel's messages plus a cache of every channel opened this session.
@@ -42,10 +40,12 @@ export class ChannelStore {
   private readonly api: ChannelStoreApi;
   private readonly cdnBaseUrl: string;
   private readonly log: Pick<Console, "warn" | "error">;
+  private readonly onSessionInvalid: () => void;
 
   constructor(options: ChannelStoreOptions) {
     this.api = options.api;
     this.cdnBaseUrl = options.cdnBaseUrl;
+    this.onSessionInvalid = options.onSessionInvalid;
     this.log = options.log ?? console;
   }
 
@@ -233,10 +233,14 @@ export class ChannelStore {
       latestSeq = answer.latestSeq ?? highestSeq(messages.values());
     } catch (error) {
       this.log.error("[ChannelStore] Bootstrap error:", error);
+      if (isUnauthorized(error)) {
+        this.onSessionInvalid();
+        return;
+      }
       if (!isLatest() || !isOpen()) return;
       const errorStatus = isCorvaneApiError(error) ? error.status : null;
       if (cached) this.state.setState({ loading: false, loadingOlder: false, errorStatus });
-      else this.state.setState({ loading: false, loadingOlder: false, errorStatus, error: failureText(error) });
+      else this.state.setState({ loading: false, loadingOlder: false, errorStatus, error: failureMessage(error, "Unknown error") });
       return;
     }
     // Messages posted between the snapshot and the subscription are only in the catch-up.
@@ -256,6 +260,7 @@ export class ChannelStore {
     } catch (error) {
       this.log.error("[ChannelStore] Load older messages error:", error);
       if (this.snapshot.channelId === channelId) this.state.setState({ loadingOlder: false });
+      if (isUnauthorized(error)) this.onSessionInvalid();
       return false;
     }
   }
@@ -277,6 +282,7 @@ export class ChannelStore {
       return Math.max(afterSeq, highestSeq(records));
     } catch (error) {
       this.log.warn("[ChannelStore] Catch-up messages error:", error);
+      if (isUnauthorized(error)) this.onSessionInvalid();
       return 0;
     }
   }

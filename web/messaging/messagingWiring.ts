@@ -2,6 +2,7 @@ import type { PresenceEndpoints } from "../api/chat/presence";
 import { chatApi } from "../api/chatApiClient";
 import { getRealtimeClient, type RealtimeClient } from "../api/realtime";
 import { registerSessionHook } from "../api/session/sessionHooks";
+import { onSessionInvalid } from "../api/session/sessionOperations";
 import { getStoredToken, USER_ID_KEY } from "../api/session/storage";
 import type { ChannelStore } from "./channelStore";
 import { channelStore } from "./channelStoreInstance";
@@ -65,6 +66,6 @@ export function installMessaging(options: MessagingWiringOptions = {}): Messagin
         realtime.markChannelAsRead(channelId, { timestamp: now(), lastReadSeq: reached });
       });
     },
-    queryPresence: (token, userIds) => queryPresence(presenceApi, token, userIds),
+    queryPresence: (token, userIds) => queryPresence(presenceApi, token, userIds, { onSessionInvalid }),
   };
 }

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { CorvaneApiError } from "../api/request";
 import {
   applyPresenceEntries,
   memberPresence,
@@ -29,11 +30,15 @@ describe("presence", () => {
 
   it("sends nothing for an empty list and logs a failed query without changing anything", async () => {
     const api = { queryPresence: vi.fn().mockRejectedValueOnce(new Error("down")) };
-    const log = { warn: vi.fn() };
-    await expect(queryPresence(api, "tok", [" ", ""], log)).resolves.toEqual([]);
+    const hooks = { log: { warn: vi.fn() }, onSessionInvalid: vi.fn() };
+    await expect(queryPresence(api, "tok", [" ", ""], hooks)).resolves.toEqual([]);
     expect(api.queryPresence).not.toHaveBeenCalled();
-    await expect(queryPresence(api, "tok", ["a"], log)).resolves.toEqual([]);
-    expect(log.warn).toHaveBeenCalledWith("[MainApp] Failed to load presence:", expect.any(Error));
+    await expect(queryPresence(api, "tok", ["a"], hooks)).resolves.toEqual([]);
+    expect(hooks.log.warn).toHaveBeenCalledWith("[MainApp] Failed to load presence:", expect.any(Error));
+    expect(hooks.onSessionInvalid).not.toHaveBeenCalled();
+    api.queryPresence.mockRejectedValueOnce(new CorvaneApiError("Invalid or expired token", 401, null));
+    await expect(queryPresence(api, "tok", ["a"], hooks)).resolves.toEqual([]);
+    expect(hooks.onSessionInvalid).toHaveBeenCalledOnce();
   });
 
   it("normalises answered entries and drops those without a user id", async () => {
@@ -44,7 +49,7 @@ describe("presence", () => {
         { userId: "", presence: "online" },
       ]),
     };
-    await expect(queryPresence(api, "tok", ["a", "b"])).resolves.toEqual([
+    await expect(queryPresence(api, "tok", ["a", "b"], { onSessionInvalid: vi.fn() })).resolves.toEqual([
       { userId: "a", presence: "online" },
       { userId: "b", presence: "unknown" },
     ]);

@@ -1,4 +1,5 @@
 import type { PresenceEndpoints } from "../api/chat/presence";
+import { isUnauthorized } from "../api/request";
 
 export type PresenceValue = "online" | "away" | "offline" | "unknown";
 
@@ -56,15 +57,21 @@ export function memberPresence(member: { id: string; presence?: unknown }, map: 
   return map[member.id] ?? (member.presence === undefined ? "unknown" : normalisePresence(member.presence));
 }
 
+export interface PresenceQueryHooks {
+  /** A 401: the token is no longer good. */
+  onSessionInvalid(): void;
+  log?: Pick<Console, "warn">;
+}
+
 /**
  * Asks for the presence of up to 250 distinct users. A failure only costs freshness,
- * so it is logged and answers no entries.
+ * so it is logged and answers no entries; a refused token ends the session.
  */
 export async function queryPresence(
   api: PresenceEndpoints,
   token: string,
   userIds: Iterable<string>,
-  log: Pick<Console, "warn"> = console,
+  { onSessionInvalid, log = console }: PresenceQueryHooks,
 ): Promise<PresenceEntryValue[]> {
   const ids = presenceQueryIds(userIds);
   if (ids.length === 0) return [];
@@ -72,6 +79,7 @@ export async function queryPresence(
     return presenceEntries(await api.queryPresence({ token, userIds: ids }));
   } catch (error) {
     log.warn("[MainApp] Failed to load presence:", error);
+    if (isUnauthorized(error)) onSessionInvalid();
     return [];
   }
 }

@@ -1,4 +1,6 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
+import { isUnauthorized } from "../api/request";
+import { onSessionInvalid } from "../api/session/sessionOperations";
 import { getStoredToken } from "../api/session/storage";
 import { fetchUserProfile, type UserProfile } from "../api/users";
 import { profileLoadError } from "./profileFormat";
@@ -29,7 +31,10 @@ export class ProfilePanelStore {
   }));
   private inFlight: AbortController | null = null;
 
-  constructor(private readonly load: ProfileLoader = defaultLoader) {}
+  constructor(
+    private readonly load: ProfileLoader = defaultLoader,
+    private readonly endSession: () => void = onSessionInvalid,
+  ) {}
 
   open(userId: string): void {
     this.inFlight?.abort();
@@ -41,7 +46,13 @@ export class ProfilePanelStore {
         if (this.inFlight === controller) this.state.setState({ loading: false, profile });
       },
       (error: unknown) => {
-        if (this.inFlight === controller) this.state.setState({ loading: false, error: profileLoadError(error) });
+        if (this.inFlight !== controller) return;
+        if (isUnauthorized(error)) {
+          this.close();
+          this.endSession();
+          return;
+        }
+        this.state.setState({ loading: false, error: profileLoadError(error) });
       },
     );
   }

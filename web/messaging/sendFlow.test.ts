@@ -102,6 +102,34 @@ describe("sending", () => {
     expect(console.error).toHaveBeenCalledWith("[handleRetryMessage] Retry failed:", expect.any(Error));
   });
 
+  it.each([
+    ["a send", []],
+    ["an attachment send", ["f1"]],
+  ])("ends the session when %s answers 401, without marking or alerting", async (_name, attachmentIds) => {
+    const { store, deps, answers } = await setup();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const onSessionInvalid = vi.fn();
+    const { done } = sendMessage(store, { ...deps, onSessionInvalid }, { text: "<p>hi</p>", attachmentIds });
+    answers[0]?.reject(new CorvaneApiError("Invalid or expired token", 401, null));
+    await done;
+    expect(onSessionInvalid).toHaveBeenCalledOnce();
+    expect(deps.alert).not.toHaveBeenCalled();
+    expect([...store.snapshot.messages.values()].some((message) => message._failed)).toBe(false);
+  });
+
+  it("ends the session when a retry answers 401", async () => {
+    const { store, deps, answers } = await setup();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const onSessionInvalid = vi.fn();
+    const sent = sendMessage(store, { ...deps, onSessionInvalid }, { text: "<p>hi</p>" });
+    answers[0]?.reject(new Error("offline"));
+    await sent.done;
+    const retry = retryMessage(store, { ...deps, onSessionInvalid }, "temp-id1");
+    answers[1]?.reject(new CorvaneApiError("Invalid or expired token", 401, null));
+    await retry;
+    expect(onSessionInvalid).toHaveBeenCalledOnce();
+  });
+
   it("shows nothing for a message with attachments and alerts when it fails", async () => {
     const { store, deps, answers, order } = await setup();
     vi.spyOn(console, "error").mockImplementation(() => {});

@@ -1,4 +1,6 @@
 import type { MessageEndpoints } from "../api/chat/messages";
+import { failureMessage, isUnauthorized } from "../api/request";
+import { onSessionInvalid } from "../api/session/sessionOperations";
 import type { ChannelStore } from "./channelStore";
 import { plainMessage, TEMP_ID_PREFIX, type Message } from "./messageTypes";
 import { plainTextOf } from "./plainText";
@@ -11,6 +13,8 @@ export interface SendDependencies {
   alert(text: string): void;
   randomId(): string;
   now(): number;
+  /** A 401 ends the session; the sign-out itself unless a test stands in for it. */
+  onSessionInvalid?(): void;
 }
 
 export interface OutgoingMessage {
@@ -18,8 +22,11 @@ export interface OutgoingMessage {
   attachmentIds?: string[];
 }
 
-function errorText(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
+/** A refused token ends the session: nothing is left to mark failed or to retry. */
+function endsSession(deps: SendDependencies, error: unknown): boolean {
+  if (!isUnauthorized(error)) return false;
+  (deps.onSessionInvalid ?? onSessionInvalid)();
+  return true;
 }
 
 async function post(deps: SendDependencies, channelId: string, text: string, attachmentIds?: string[]) {
@@ -59,7 +66,8 @@ export function sendMessage(
       else if (store.snapshot.channelId === channelId && !store.snapshot.messages.has(record.id)) store.addMessage(record);
     } catch (error) {
       console.error("[handleSendMessage] Failed to send message:", error);
-      const message = errorText(error, "Unknown error");
+      if (endsSession(deps, error)) return;
+      const message = failureMessage(error, "Unknown error");
       if (tempId) store.markMessageAsFailed(tempId, message, channelId);
       else deps.alert(`Failed to send message: ${message}`);
     }
@@ -79,7 +87,8 @@ export async function retryMessage(store: ChannelStore, deps: SendDependencies, 
     store.confirmOptimisticMessage(messageId, store.normalise(wire), channelId);
   } catch (error) {
     console.error("[handleRetryMessage] Retry failed:", error);
-    store.markMessageAsFailed(messageId, errorText(error, "Failed to send message"), channelId);
+    if (endsSession(deps, error)) return;
+    store.markMessageAsFailed(messageId, failureMessage(error, "Failed to send message"), channelId);
   }
 }
 

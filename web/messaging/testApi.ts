@@ -38,7 +38,8 @@ export function createTestStore() {
     ),
   };
   const log = { warn: vi.fn(), error: vi.fn() };
-  const store = new ChannelStore({ api, cdnBaseUrl: "https://cdn.test", log });
+  const onSessionInvalid = vi.fn<() => void>();
+  const store = new ChannelStore({ api, cdnBaseUrl: "https://cdn.test", onSessionInvalid, log });
   const order = () => [...store.snapshot.messageOrder];
-  return { api, log, store, order };
+  return { api, log, store, order, onSessionInvalid };
 }

@@ -10,12 +10,14 @@ import { browserGuardContext } from "./app/routing/guardContext";
 import { createRoutes } from "./app/routing/routes";
 import { workspaceIntegrations } from "./app/workspace/integrations";
 import { installMessaging } from "./messaging/messagingWiring";
+import { installTasks } from "./tasks/tasksWiring";
 
 scheduleSplashDismissal(document, window.localStorage);
 logServiceAddresses();
 applyInitialTheme();
 wireSessionToRealtime();
 Object.assign(workspaceIntegrations, installMessaging());
+Object.assign(workspaceIntegrations, installTasks());
 
 const router = createBrowserRouter(createRoutes(browserGuardContext));
 setSessionNavigator((to, options) => void router.navigate(to, { replace: options?.replace ?? false }));

@@ -1,12 +1,9 @@
 import { useEffect, useState, type FormEvent } from "react";
-import { z } from "zod";
-import { buildApiUrl } from "../../api/buildUrl";
-import { requestJson } from "../../api/request";
+import { recoverInvitations } from "../../api/invitations";
+import { failureMessage } from "../../api/request";
 import { pathWithParams } from "../../api/session/navigation";
 import { Button } from "../ui/Button";
 import { Dialog } from "../ui/Dialog";
-
-const recoverAnswerSchema = z.looseObject({ message: z.string().optional() });
 
 export interface ResendInvitationsDialogProps {
   open: boolean;
@@ -29,16 +26,10 @@ export function ResendInvitationsDialog({ open, onOpenChange, defaultEmail, onSi
     setBusy(true);
     setError(null);
     try {
-      const answer = recoverAnswerSchema.parse(
-        await requestJson(buildApiUrl("invitations/recover"), {
-          method: "POST",
-          body: { email },
-          fallbackError: "Failed to recover invitations",
-        }),
-      );
-      setSentMessage(answer.message || "If any active invitations exist for that email, they will be re-sent shortly.");
+      const message = await recoverInvitations(email);
+      setSentMessage(message || "If any active invitations exist for that email, they will be re-sent shortly.");
     } catch (caught) {
-      setError(caught instanceof Error && caught.message ? caught.message : "Failed to recover invitations");
+      setError(failureMessage(caught, "Failed to recover invitations"));
     } finally {
       setBusy(false);
     }

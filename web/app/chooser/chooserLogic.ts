@@ -1,4 +1,4 @@
-import type { Organization } from "../workspace/workspaceApi";
+import type { Organization } from "../../api/workspaceApi";
 
 export function roleLabel(role: string | null | undefined): string {
   if (role === "owner") return "Owner";

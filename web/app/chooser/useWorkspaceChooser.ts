@@ -4,9 +4,8 @@ import { switchOrg } from "../../api/session/authApi";
 import { navigateTo } from "../../api/session/navigation";
 import { clearStoredSession, getStoredToken, storeSessionToken } from "../../api/session/storage";
 import { tokenOrgId } from "../../api/session/tokens";
-import { buildApiUrl } from "../../api/buildUrl";
-import { isCorvaneApiError, requestJson } from "../../api/request";
-import { parseUserOrganizations, type Organization } from "../workspace/workspaceApi";
+import { isCorvaneApiError } from "../../api/request";
+import { fetchUserOrganizations, type Organization } from "../../api/workspaceApi";
 import { LOAD_FALLBACK, OPEN_FALLBACK } from "./chooserLogic";
 
 function signOutLocally(): void {
@@ -35,9 +34,7 @@ export function useWorkspaceChooser() {
     setLoading(true);
     setError(null);
     try {
-      const answer = parseUserOrganizations(
-        await requestJson(buildApiUrl("user", "orgs"), { token, cache: "no-store", fallbackError: LOAD_FALLBACK }),
-      );
+      const answer = await fetchUserOrganizations(token, LOAD_FALLBACK);
       setOrgs(answer.orgs);
       setRepairOrgs(answer.repairNeededOrganizations);
     } catch (caught) {

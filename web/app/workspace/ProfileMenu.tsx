@@ -3,7 +3,7 @@ import { signOut } from "../../api/session/sessionOperations";
 import { Tooltip } from "../ui/Tooltip";
 import { openFrameDialog } from "./frameDialogs";
 import { initialsOf } from "./orgTiles";
-import { displayName } from "./workspaceApi";
+import { displayName } from "./frameState";
 import { useWorkspace } from "./workspaceStore";
 
 const itemClass = "flex h-9 cursor-pointer items-center rounded-md px-2.5 text-sm text-ink outline-none data-[highlighted]:bg-accent-soft";

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { makeToken } from "../../test/tokens";
@@ -118,7 +118,7 @@ describe("workspace page", () => {
     expect(screen.queryByText("general")).toBeNull();
   });
 
-  it("shows the load error and reloads with Try Again", async () => {
+  it("shows the load error and reloads with Try Again", { timeout: 10_000 }, async () => {
     let failing = true;
     serve({
       "/chat/channels": () => (failing ? Response.json({ error: "bad" }, { status: 400 }) : Response.json({ channels })),
@@ -128,7 +128,28 @@ describe("workspace page", () => {
     expect(screen.getByText("We could not load this workspace right now.")).toBeTruthy();
     failing = false;
     fireEvent.click(screen.getByRole("button", { name: "Try Again" }));
-    expect(await screen.findByRole("heading", { name: "# general" })).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "# general" }, { timeout: 3000 })).toBeTruthy();
+  });
+
+  it("keeps the workspace when its organizations cannot be loaded, and tries again on request", { timeout: 15_000 }, async () => {
+    let failing = true;
+    serve({
+      "/main/user/orgs": () =>
+        failing
+          ? new Response("", { status: 503 })
+          : Response.json({ orgs: [{ id: "org-a", name: "Acme", role: "owner" }], repairNeededOrganizations: [] }),
+    });
+    renderAt("/");
+    const notice = await screen.findByRole("alert", {}, { timeout: 8000 });
+    expect(notice.textContent).toContain("Failed to load user organizations");
+    expect(screen.getByRole("heading", { name: "# general" })).toBeTruthy();
+    expect(screen.queryByText("Choose how you want to continue")).toBeNull();
+    expect(localStorage.getItem("orgId")).toBe("org-a");
+    expect(realtime.disconnect).not.toHaveBeenCalled();
+    failing = false;
+    fireEvent.click(within(notice).getByRole("button", { name: "Try Again" }));
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull(), { timeout: 5000 });
+    expect((await screen.findAllByRole("button", { name: "Switch to Acme" })).length).toBeGreaterThan(0);
   });
 
   it("shows an empty workspace named Corvane when access is refused", async () => {

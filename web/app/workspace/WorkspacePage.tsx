@@ -7,7 +7,8 @@ import { ContentChooser } from "./ContentChooser";
 import { FrameDialogs } from "./FrameDialogs";
 import { OrganizationRail } from "./OrganizationRail";
 import { Sidebar } from "./Sidebar";
-import { initialiseWorkspaceFrame, useWorkspaceLoading } from "./useWorkspaceLoading";
+import { initialiseWorkspaceFrame, retryWorkspaceLoad, useWorkspaceLoading } from "./useWorkspaceLoading";
+import { LoadErrorNotice } from "./WorkspaceScreens";
 import { useWorkspaceSelection } from "./useWorkspaceSelection";
 import { useWorkspace } from "./workspaceStore";
 
@@ -18,6 +19,8 @@ export function WorkspacePage() {
   const currentUser = useWorkspace((state) => state.currentUser);
   const orgsLoaded = useWorkspace((state) => state.orgsLoaded);
   const orgCount = useWorkspace((state) => state.orgs.length);
+  const orgsError = useWorkspace((state) => state.orgsError);
+  const retrying = useWorkspace((state) => state.retrying);
 
   if (!frame.effectiveOrgId && frame.token && currentUser && orgsLoaded && orgCount === 0) {
     return (
@@ -37,8 +40,11 @@ export function WorkspacePage() {
           <div className="hidden md:flex">
             <Sidebar navigation={navigation} activeOrgId={frame.effectiveOrgId} />
           </div>
-          <main className="min-w-0 flex-1 overflow-hidden">
-            <ContentChooser navigation={navigation} currentUserId={frame.userId} />
+          <main className="flex min-w-0 flex-1 flex-col overflow-hidden">
+            {orgsError && <LoadErrorNotice message={orgsError} retrying={retrying} onRetry={retryWorkspaceLoad} />}
+            <div className="min-h-0 flex-1">
+              <ContentChooser navigation={navigation} currentUserId={frame.userId} />
+            </div>
           </main>
         </div>
         <FrameDialogs />

@@ -28,6 +28,20 @@ export function WorkspaceLoadError({ message, retrying, onRetry, onGoHome }: { m
   );
 }
 
+/** A load failure that leaves the workspace usable: a line above the content, with a retry. */
+export function LoadErrorNotice({ message, retrying, onRetry }: { message: string; retrying: boolean; onRetry(): void }) {
+  return (
+    <div role="alert" className="flex items-center gap-3 border-b border-hair bg-danger-soft px-5 py-2 text-sm text-danger">
+      <TriangleAlert className="size-4 shrink-0" strokeWidth={1.75} />
+      <span className="min-w-0 flex-1 truncate">{message}</span>
+      <Button variant="secondary" onClick={onRetry} disabled={retrying}>
+        {retrying && <Spinner />}
+        {retrying ? "Retrying..." : "Try Again"}
+      </Button>
+    </div>
+  );
+}
+
 export function ChannelUnavailable({ onGoHome }: { onGoHome(): void }) {
   return (
     <Centered>

@@ -1,4 +1,4 @@
-import type { Organization } from "./workspaceApi";
+import type { CurrentUser, Organization } from "../../api/workspaceApi";
 
 export interface FrameSessionInput {
   token: string | null;
@@ -19,4 +19,10 @@ export function deriveFrameSession({ tokenOrgId, orgs, orgsLoaded }: FrameSessio
   const effectiveOrgId = accessible ? tokenOrgId : null;
   const role = (effectiveOrgId && orgs.find((org) => org.id === effectiveOrgId)?.role) || "member";
   return { accessible, effectiveOrgId, role };
+}
+
+/** The signed-in user's name as the profile button shows it. */
+export function displayName(user: CurrentUser): string {
+  const name = [user.first_name, user.last_name].filter(Boolean).join(" ").trim();
+  return name || user.email || "";
 }

@@ -4,7 +4,7 @@ import type { Channel } from "../../api/chat/channels";
 import { CorvaneApiError } from "../../api/request";
 import { LoadKeyHolder } from "./loadKey";
 import { loadChannels, loadOrgDetails, loadOrgMembers, loadUserOrganizations, type LoadScope } from "./loaders";
-import { WorkspaceLoadStatusError } from "./retryPolicy";
+import { WorkspaceLoadStatusError } from "../../api/workspaceApi";
 import { workspaceActions, workspaceStore } from "./workspaceStore";
 
 const channel = (id: string, created_at: string, org_id?: string): Channel => ({ id, name: id, created_at, ...(org_id ? { org_id } : {}) });
@@ -95,8 +95,13 @@ describe("other loaders", () => {
     await loadUserOrganizations(scope({ fetchUserOrganizations: vi.fn(async () => ({ orgs, repairNeededOrganizations: [] })) }));
     expect(workspaceStore.getState()).toMatchObject({ orgName: "Acme", orgsLoaded: true, orgs });
     await loadUserOrganizations(scope({ fetchUserOrganizations: vi.fn(async () => Promise.reject(new WorkspaceLoadStatusError("x", 400))) }));
-    expect(workspaceStore.getState().orgs).toEqual(orgs);
+    expect(workspaceStore.getState()).toMatchObject({ orgs, orgsLoaded: true, orgsError: "Failed to load user organizations" });
     expect(console.error).toHaveBeenCalledWith("[MainApp] Failed to load user organizations:", expect.any(WorkspaceLoadStatusError));
+  });
+
+  it("leaves the organizations unknown, not empty, when the first load fails", async () => {
+    await loadUserOrganizations(scope({ fetchUserOrganizations: vi.fn(async () => Promise.reject(new CorvaneApiError("down", 503, null))) }));
+    expect(workspaceStore.getState()).toMatchObject({ orgs: [], orgsLoaded: false, orgsError: "Failed to load user organizations" });
   });
 
   it("treats a timed request failing with HTTP 401 as an invalid session", async () => {

@@ -1,9 +1,9 @@
-import { isCorvaneApiError } from "../../api/request";
+import * as api from "../../api/workspaceApi";
+import { httpStatusOf as statusOf } from "../../api/workspaceApi";
 import type { LoadKeyHolder } from "./loadKey";
-import { loadWithRetries, WorkspaceLoadStatusError, type RetryOptions } from "./retryPolicy";
-import * as api from "./workspaceApi";
+import { loadWithRetries, type RetryOptions } from "./retryPolicy";
 import { workspaceIntegrations } from "./integrations";
-import { CHANNEL_LOAD_ERROR, DEFAULT_ORG_NAME, normaliseChannels, workspaceActions, workspaceStore } from "./workspaceStore";
+import { CHANNEL_LOAD_ERROR, DEFAULT_ORG_NAME, ORGS_LOAD_ERROR, normaliseChannels, workspaceActions, workspaceStore } from "./workspaceStore";
 
 export interface LoadScope {
   token: string;
@@ -15,11 +15,6 @@ export interface LoadScope {
   /** Test seams for the retry waits. */
   retry?: Pick<RetryOptions, "sleep" | "random">;
   api?: Partial<typeof api>;
-}
-
-function statusOf(error: unknown): number | null {
-  if (isCorvaneApiError(error) || error instanceof WorkspaceLoadStatusError) return error.status;
-  return null;
 }
 
 function call<K extends keyof typeof api>(scope: LoadScope, name: K): (typeof api)[K] {
@@ -119,6 +114,7 @@ export async function loadUserOrganizations(scope: LoadScope): Promise<void> {
       orgs,
       repairOrgs: repairNeededOrganizations,
       orgsLoaded: true,
+      orgsError: null,
       ...(active?.name ? { orgName: active.name } : {}),
     });
   } catch (error) {
@@ -128,7 +124,10 @@ export async function loadUserOrganizations(scope: LoadScope): Promise<void> {
       return;
     }
     console.error("[MainApp] Failed to load user organizations:", error);
-    workspaceStore.setState({ orgsLoaded: true });
+    // A failure says nothing about which organizations the account has: the
+    // previous list (if any) stays, and without one the organization is not
+    // judged inaccessible. The frame stays and offers to try again.
+    workspaceStore.setState({ orgsError: ORGS_LOAD_ERROR });
   }
 }
 

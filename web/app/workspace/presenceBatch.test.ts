@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { workspaceActions, workspaceStore } from "./workspaceStore";
-import type { WorkspaceMember } from "./workspaceApi";
+import type { WorkspaceMember } from "../../api/workspaceApi";
 
 describe("presence batches in the workspace store", () => {
   afterEach(() => workspaceActions.reset());

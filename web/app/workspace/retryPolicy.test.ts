@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CorvaneApiError } from "../../api/request";
-import { isRetryableError, loadWithRetries, retryDelayMs, WorkspaceLoadStatusError } from "./retryPolicy";
+import { WorkspaceLoadStatusError } from "../../api/workspaceApi";
+import { isRetryableError, loadWithRetries, retryDelayMs } from "./retryPolicy";
 
 describe("isRetryableError", () => {
   it.each<[string, unknown, boolean]>([

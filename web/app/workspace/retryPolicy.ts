@@ -1,27 +1,11 @@
-import { isCorvaneApiError } from "../../api/request";
-
-/** A failed status from one of the workspace loaders' plain requests. */
-export class WorkspaceLoadStatusError extends Error {
-  override readonly name = "WorkspaceLoadStatusError";
-  readonly status: number;
-
-  constructor(message: string, status: number) {
-    super(message);
-    this.status = status;
-  }
-}
+import { httpStatusOf } from "../../api/workspaceApi";
 
 const RETRYABLE_STATUSES = new Set([408, 429, 500, 502, 503, 504]);
 export const MAX_RETRIES = 3;
 
-function statusOf(error: unknown): number | null {
-  if (isCorvaneApiError(error) || error instanceof WorkspaceLoadStatusError) return error.status;
-  return null;
-}
-
 /** Transient failures only: a retryable status, or a transport failure, abort or time-out. */
 export function isRetryableError(error: unknown): boolean {
-  const status = statusOf(error);
+  const status = httpStatusOf(error);
   if (status !== null) return RETRYABLE_STATUSES.has(status);
   if (error instanceof TypeError) return true; // what fetch raises when the network fails
   if (error instanceof DOMException) return error.name === "AbortError" || error.name === "TimeoutError";

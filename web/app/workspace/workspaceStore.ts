@@ -3,10 +3,11 @@ import { useStore } from "zustand";
 import type { Channel } from "../../api/chat/channels";
 import { applyPresenceEntries, memberPresence, type PresenceMap } from "../../messaging/presence";
 import { storedWorkspaceTheme, type Theme } from "../theme";
-import type { CurrentUser, Organization, PendingInvitation, WorkspaceMember } from "./workspaceApi";
+import type { CurrentUser, Organization, PendingInvitation, WorkspaceMember } from "../../api/workspaceApi";
 
 export const DEFAULT_ORG_NAME = "Corvane";
 export const CHANNEL_LOAD_ERROR = "We could not load this workspace right now.";
+export const ORGS_LOAD_ERROR = "Failed to load user organizations";
 
 export interface WorkspaceState {
   theme: Theme;
@@ -17,7 +18,10 @@ export interface WorkspaceState {
   presence: PresenceMap;
   orgs: Organization[];
   repairOrgs: Organization[];
+  /** A list of the account's organizations has arrived. */
   orgsLoaded: boolean;
+  /** The last load of that list failed. */
+  orgsError: string | null;
   invitations: PendingInvitation[];
   invitationsLoaded: boolean;
   currentUser: CurrentUser | null;
@@ -37,6 +41,7 @@ export function initialWorkspaceState(): WorkspaceState {
     orgs: [],
     repairOrgs: [],
     orgsLoaded: false,
+    orgsError: null,
     invitations: [],
     invitationsLoaded: false,
     currentUser: null,

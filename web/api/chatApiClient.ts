@@ -1,12 +1,14 @@
 import { buildUrl, type UrlPart } from "./buildUrl";
 import { chatApiUrl } from "./config";
+import { createActivityEndpoints, type ActivityEndpoints } from "./chat/activity";
 import { createChannelEndpoints, type ChannelEndpoints } from "./chat/channels";
 import { createMessageEndpoints, type MessageEndpoints } from "./chat/messages";
+import { createMessageOperationEndpoints, type MessageOperationEndpoints } from "./chat/messageOperations";
 import { createPresenceEndpoints, type PresenceEndpoints } from "./chat/presence";
 
 // Each area of the chat service contributes its endpoints from its own module
 // under api/chat/; this record is the one place that assembles them.
-export interface ChatApiClient extends ChannelEndpoints, MessageEndpoints, PresenceEndpoints {
+export interface ChatApiClient extends ChannelEndpoints, MessageEndpoints, MessageOperationEndpoints, PresenceEndpoints, ActivityEndpoints {
   buildChatUrl(...parts: UrlPart[]): string;
 }
 
@@ -16,7 +18,9 @@ export function createChatApiClient(baseUrl: string = chatApiUrl): ChatApiClient
     buildChatUrl,
     ...createChannelEndpoints(buildChatUrl),
     ...createMessageEndpoints(buildChatUrl),
+    ...createMessageOperationEndpoints(buildChatUrl),
     ...createPresenceEndpoints(buildChatUrl),
+    ...createActivityEndpoints(buildChatUrl),
   };
 }
 

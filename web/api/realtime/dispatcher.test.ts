@@ -107,7 +107,11 @@ describe("dispatchServerMessage", () => {
     { event: { type: "workspace-membership-changed", orgId: "o1", role: "guest" }, calls: [] },
     { event: { type: "notification", title: "Ada", body: "hello" }, calls: [["notification", { title: "Ada", body: "hello" }]] },
     { event: { type: "thread-edited", channelId: "c1", thread: { id: "t" } }, calls: [["on:threadEdited", "c1", { id: "t" }]] },
-    { event: { type: "thread-deleted", channelId: "c1", threadId: 8 }, calls: [["on:threadDeleted", "c1", "8"]] },
+    { event: { type: "thread-deleted", channelId: "c1", threadId: 8 }, calls: [["on:threadDeleted", "c1", "8", null]] },
+    {
+      event: { type: "thread-deleted", channelId: "c1", threadId: 8, parentMessageId: "p1" },
+      calls: [["on:threadDeleted", "c1", "8", "p1"]],
+    },
     { event: { type: "message-pinned", channelId: "c1", pin: { id: "p" } }, calls: [["on:messagePinned", "c1", { id: "p" }]] },
     { event: { type: "message-unpinned", channelId: "c1", messageId: 4 }, calls: [["on:messageUnpinned", "c1", "4"]] },
     { event: { type: "call-started", channelId: "c1", call: { id: "k" } }, calls: [["on:callStarted", "c1", { id: "k" }]] },

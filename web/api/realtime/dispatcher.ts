@@ -160,7 +160,7 @@ function handleMessage(message: ServerMessage, context: DispatchContext): void {
       listeners.emit("threadEdited", message.channelId, message.thread);
       return;
     case "thread-deleted":
-      listeners.emit("threadDeleted", message.channelId, message.threadId);
+      listeners.emit("threadDeleted", message.channelId, message.threadId, message.parentMessageId);
       return;
     case "reaction-toggled":
       store?.reactionToggled(message.channelId, message.messageId, message.reactions);

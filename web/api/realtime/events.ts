@@ -29,7 +29,7 @@ export interface RealtimeEventMap {
   messageDelete: [channelId: string, messageId: string];
   threadAdded: [channelId: string, thread: WireRecord];
   threadEdited: [channelId: string, thread: WireRecord];
-  threadDeleted: [channelId: string, threadId: string];
+  threadDeleted: [channelId: string, threadId: string, parentMessageId: string | null];
   reactionToggled: [channelId: string, messageId: string, reactions: unknown[]];
   messagePinned: [channelId: string, pin: WireRecord];
   messageUnpinned: [channelId: string, messageId: string];

@@ -57,7 +57,12 @@ const ServerMessage = z.discriminatedUnion("type", [
   z.object({ type: z.literal("message-deleted"), channelId: Id, messageId: Id }),
   z.object({ type: z.literal("thread-added"), channelId: Id, thread: Record }),
   z.object({ type: z.literal("thread-edited"), channelId: Id, thread: Record }),
-  z.object({ type: z.literal("thread-deleted"), channelId: Id, threadId: Id }),
+  z.object({
+    type: z.literal("thread-deleted"),
+    channelId: Id,
+    threadId: Id,
+    parentMessageId: Id.nullish().transform((value) => value ?? null),
+  }),
   z.object({
     type: z.literal("reaction-toggled"),
     channelId: Id,

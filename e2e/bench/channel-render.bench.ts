@@ -3,7 +3,9 @@ import { channelButton, channelId, composer } from "../support/chat";
 import { demo, openWorkspace } from "../support/demo";
 
 // Figures for the channel view with a long history: how long the open channel
-// takes to show 5,000 loaded messages, and to add one live message below them.
+// takes to show 5,000 loaded messages, how many rows that puts in the document,
+// whether scrolling through them all runs a long task, how long one live message
+// and one older page take to show.
 
 const runs = Number(process.env.CORVANE_BENCH_RUNS ?? 5);
 
@@ -171,10 +173,47 @@ test("channel view with 5,000 messages", async ({ browser }) => {
     await plainOpen(reader, "general");
     reopen.push(await timeOpen(reader, "history", newestId));
   }
-  const shown = await reader.locator("[data-message-id]").count();
-  console.log(`channel-render: message items on screen: ${shown}`);
+  const shown = await reader.evaluate(() => document.querySelectorAll("[data-message-id]").length);
+  console.log(`channel-render: message rows in the document after opening: ${shown} (of ${messages.length} loaded)`);
   report(`open the channel with ${messages.length} messages (click to painted)`, firstOpen);
   report(`reopen it from the cache (click to painted)`, reopen);
+
+  // Reading the whole history: from the newest to the oldest a screen per frame and back,
+  // with the longest task the page ran meanwhile.
+  const longest: number[] = [];
+  const over50: number[] = [];
+  for (let run = 0; run < runs; run += 1) {
+    const result = await reader.evaluate(
+      () =>
+        new Promise<{ longest: number; over50: number }>((resolve) => {
+          const scroller = document.querySelector<HTMLElement>('[data-testid="message-scroller"]');
+          if (!scroller) throw new Error("no message scroller");
+          const tasks: number[] = [];
+          const observer = new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) tasks.push(entry.duration);
+          });
+          observer.observe({ type: "longtask" });
+          let direction = -1;
+          const step = () => {
+            scroller.scrollTop += direction * scroller.clientHeight;
+            if (direction < 0 && scroller.scrollTop <= 0) direction = 1;
+            else if (direction > 0 && scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1) {
+              setTimeout(() => {
+                observer.disconnect();
+                resolve({ longest: Math.max(0, ...tasks), over50: tasks.filter((duration) => duration > 50).length });
+              }, 200);
+              return;
+            }
+            requestAnimationFrame(step);
+          };
+          requestAnimationFrame(step);
+        }),
+    );
+    longest.push(result.longest);
+    over50.push(result.over50);
+  }
+  report("scroll through the whole history and back (longest task)", longest);
+  console.log(`channel-render: tasks over 50 ms while scrolling, per run: ${over50.join(", ")}`);
 
   const frameToPaint: number[] = [];
   const postToPaint: number[] = [];

@@ -94,8 +94,16 @@ test("scrolling to the top of a long channel loads older pages and keeps the rea
     if (url.pathname.endsWith("/messages/paginated") && url.searchParams.has("beforeSeq")) olderRequests.push(url);
   });
 
+  const olderAnswers: URL[] = [];
+  page.on("response", (response) => {
+    const url = new URL(response.url());
+    if (url.pathname.endsWith("/messages/paginated") && url.searchParams.has("beforeSeq")) olderAnswers.push(url);
+  });
+
   await openChannel(page, "history");
-  await expect.poll(() => messageItems(page).count()).toBe(opening.messages.length);
+  // The list is windowed: the newest row is drawn, and only a few screens of rows are in the document.
+  await expect(page.locator(`[data-message-id="${newestId}"]`)).toBeAttached();
+  expect(await messageItems(page).count()).toBeLessThan(opening.messages.length / 2);
   // The first jump lands exactly on the newest message, however long the list above it.
   await expect
     .poll(() => scroller(page).evaluate((element) => element.scrollHeight - element.scrollTop - element.clientHeight))
@@ -104,13 +112,12 @@ test("scrolling to the top of a long channel loads older pages and keeps the rea
   await expect(messageItems(page).last()).toBeInViewport({ ratio: 1 });
 
   for (let round = 1; round <= 2; round += 1) {
-    const shownBefore = await messageItems(page).count();
     await scroller(page).evaluate((element) => {
       element.scrollTop = 0;
     });
     const anchor = await topItem(page);
     await expect.poll(() => olderRequests.length, { timeout: 15_000 }).toBe(round);
-    await expect.poll(() => messageItems(page).count()).toBeGreaterThan(shownBefore);
+    await expect.poll(() => olderAnswers.length).toBe(round);
     await expect(page.getByText("Loading older messages...")).toHaveCount(0);
     await expect.poll(async () => Math.abs((await offsetOf(page, anchor.id)) - anchor.offset)).toBeLessThan(2);
     // Still in place a moment later: no late jump to the bottom or the top.

@@ -2,7 +2,6 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { useStore } from "zustand";
 import { chatApi } from "../api/chatApiClient";
 import { getStoredToken } from "../api/session/storage";
-import { Spinner } from "../app/ui/Spinner";
 import { conversationLabel, type ChatChannel, type ChatMember } from "./authors";
 import type { ChannelStore } from "./channelStore";
 import { channelStore } from "./channelStoreInstance";
@@ -12,7 +11,6 @@ import { PlainComposer } from "./PlainComposer";
 import { ProfilePanel } from "./ProfilePanel";
 import { ProfilePanelStore, type ProfileLoader } from "./profilePanelStore";
 import { retryMessage, sendMessage, type SendDependencies } from "./sendFlow";
-import { useChannelScroll } from "./useChannelScroll";
 
 export interface ChatAreaProps {
   channel: ChatChannel;
@@ -35,12 +33,7 @@ const defaultSendDependencies: SendDependencies = {
 };
 
 const NO_MEMBERS: readonly ChatMember[] = [];
-const DAY_MS = 86_400_000;
-
-// Day labels only change at midnight; a stable "now" keeps the list's regrouping incremental.
-function startOfUtcDay(now: number): number {
-  return Math.floor(now / DAY_MS) * DAY_MS;
-}
+const NO_MESSAGES: readonly Message[] = [];
 
 export function ChatArea({
   channel,
@@ -53,29 +46,19 @@ export function ChatArea({
 }: ChatAreaProps) {
   const state = useStore(store.state);
   const showing = state.channelId === channel.id;
-  const loading = !showing || state.loading;
-  const scrollerRef = useRef<HTMLDivElement>(null);
-  const sentinelRef = useRef<HTMLDivElement>(null);
+  // A channel opened before is drawn from its cache in the very render that selects it,
+  // before the store has switched to it: no skeleton frame in between.
+  const cached = showing ? null : state.channelCache.get(channel.id);
+  const shown = showing ? state : cached && cached.messageOrder.length > 0 ? cached : null;
+  const loading = !shown || (showing && state.loading);
   const [profiles] = useState(() => new ProfilePanelStore(loadProfile));
   const profileUserId = useStore(profiles.state, (profile) => profile.userId);
 
   const messages = useMemo(
-    () => (showing ? state.messageOrder.map((id) => state.messages.get(id)).filter((message): message is Message => !!message) : []),
-    [showing, state.messageOrder, state.messages],
+    () => (shown ? shown.messageOrder.map((id) => shown.messages.get(id)).filter((message): message is Message => !!message) : NO_MESSAGES),
+    [shown?.messageOrder, shown?.messages],
   );
   const memberMap = useMemo(() => new Map(members.map((member) => [member.id, member])), [members]);
-
-  const boundaries = useChannelScroll({
-    store,
-    channelId: channel.id,
-    scrollerRef,
-    sentinelRef,
-    newestId: messages[messages.length - 1]?.id,
-    messageCount: messages.length,
-    loading,
-    loadingOlder: showing && state.loadingOlder,
-    getToken: sendDependencies.getToken,
-  });
 
   const reportedUnavailable = useRef<string | null>(null);
   useEffect(() => {
@@ -98,37 +81,27 @@ export function ChatArea({
   return (
     <div className="flex h-full min-h-0 w-full">
       <section aria-label={conversationLabel(channel)} className="flex min-w-0 flex-1 flex-col bg-surface">
-        <div ref={scrollerRef} className="min-h-0 flex-1 overflow-y-auto" data-testid="message-scroller">
-          {showing && state.loadingOlder && (
-            <div role="status" className="flex items-center justify-center gap-2 py-2 text-xs text-ink-muted">
-              <Spinner /> Loading older messages...
+        <MessageList
+          store={store}
+          channelId={channel.id}
+          messages={messages}
+          loading={loading}
+          loadingOlder={showing && state.loadingOlder}
+          error={showing ? state.error : null}
+          intro={
+            <div className="px-5 pb-2 pt-6">
+              <h2 className="text-xl font-semibold text-ink">#{channel.name}</h2>
+              <p className="mt-1 text-sm text-ink-muted">
+                This is the very beginning of the #{channel.name} channel.{description ? ` ${description}` : ""}
+              </p>
             </div>
-          )}
-          <div ref={sentinelRef} aria-hidden="true" className="h-px" />
-          <div className="px-5 pb-2 pt-6">
-            <h2 className="text-xl font-semibold text-ink">#{channel.name}</h2>
-            <p className="mt-1 text-sm text-ink-muted">
-              This is the very beginning of the #{channel.name} channel.{description ? ` ${description}` : ""}
-            </p>
-          </div>
-          {loading ? (
-            <MessageSkeleton />
-          ) : state.error ? (
-            <p role="alert" className="mx-5 my-3 rounded-md bg-danger-soft px-3 py-2 text-sm text-danger">
-              Error: {state.error}
-            </p>
-          ) : (
-            <MessageList
-              messages={messages}
-              members={memberMap}
-              currentUserId={currentUserId}
-              boundaries={boundaries}
-              now={startOfUtcDay(Date.now())}
-              onRetry={handleRetry}
-              onOpenProfile={openProfile}
-            />
-          )}
-        </div>
+          }
+          members={memberMap}
+          currentUserId={currentUserId}
+          getToken={sendDependencies.getToken}
+          onRetry={handleRetry}
+          onOpenProfile={openProfile}
+        />
         <PlainComposer conversationLabel={conversationLabel(channel)} disabled={loading} onSend={handleSend} />
       </section>
       {profileUserId && (
@@ -154,22 +127,6 @@ function SidePanel({ children }: { children: ReactNode }) {
       <div className="h-full" style={{ width: "min(100vw, 27rem)" }}>
         {children}
       </div>
-    </div>
-  );
-}
-
-function MessageSkeleton() {
-  return (
-    <div aria-busy="true" aria-label="Loading messages" className="animate-pulse space-y-5 px-5 py-4 motion-reduce:animate-none">
-      {[0.7, 0.45, 0.85, 0.6].map((width, index) => (
-        <div key={index} className="flex gap-3">
-          <div className="size-10 shrink-0 rounded-md bg-surface-sunken" />
-          <div className="flex-1 space-y-2">
-            <div className="h-3 w-32 rounded bg-surface-sunken" />
-            <div className="h-3 rounded bg-surface-sunken" style={{ width: `${width * 100}%` }} />
-          </div>
-        </div>
-      ))}
     </div>
   );
 }

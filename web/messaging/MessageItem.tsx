@@ -12,13 +12,15 @@ export interface MessageItemProps {
   call: CallCardInfo | null;
   showHeader: boolean;
   author: Author;
+  /** Lit for a moment after a jump brought the reader here. */
+  highlighted?: boolean;
   onRetry(messageId: string): void;
   onOpenProfile(userId: string): void;
 }
 
 const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit" });
 
-function MessageItemView({ message, call, showHeader, author, onRetry, onOpenProfile }: MessageItemProps) {
+function MessageItemView({ message, call, showHeader, author, highlighted = false, onRetry, onOpenProfile }: MessageItemProps) {
   const html = useMemo(() => sanitizeMessageHtml(message.text), [message.text]);
   const time = timeFormat.format(message.timestamp);
   const canOpenProfile = !message.isBot && message.userId !== "";
@@ -28,7 +30,7 @@ function MessageItemView({ message, call, showHeader, author, onRetry, onOpenPro
 
   if (message.deleted) {
     return (
-      <div id={`message-${message.id}`} data-message-id={message.id} className="px-5 py-1">
+      <div id={`message-${message.id}`} data-message-id={message.id} data-highlighted={highlighted || undefined} className={cn("px-5 py-1", highlighted && "bg-highlight-soft")}>
         <div className="rounded-md bg-surface-sunken px-3 py-2 text-sm italic text-ink-subtle">[Message deleted]</div>
       </div>
     );
@@ -38,8 +40,10 @@ function MessageItemView({ message, call, showHeader, author, onRetry, onOpenPro
     <div
       id={`message-${message.id}`}
       data-message-id={message.id}
+      data-highlighted={highlighted || undefined}
       className={cn(
-        "group flex gap-3 px-5 hover:bg-message-hover",
+        "group flex gap-3 px-5 transition-colors duration-500 hover:bg-message-hover",
+        highlighted && "bg-highlight-soft hover:bg-highlight-soft",
         showHeader ? "pt-3 pb-1" : "py-0.5",
         message._failed && "border-l-2 border-danger bg-danger-soft/40",
       )}

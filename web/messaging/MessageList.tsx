@@ -1,105 +1,229 @@
-import { Fragment, memo, useCallback, useMemo, useRef } from "react";
-import { messageAuthor, type Author, type ChatMember } from "./authors";
-import { foldCallNotices, type DisplayItem } from "./callNotices";
-import { regroup, type DayGroup } from "./dayGroups";
+import { memo, useCallback, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { useStore } from "zustand";
+import { defaultRangeExtractor, measureElement, observeElementRect, useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
+import { Spinner } from "../app/ui/Spinner";
+import { AuthorDirectory, type ChatMember } from "./authors";
+import { foldCallNotices } from "./callNotices";
+import type { ChannelStore } from "./channelStore";
+import { regroup, type GroupedItems } from "./dayGroups";
+import { rowHeights } from "./heightCache";
+import { buildRows, estimateRowHeight, stickyDayIndex, type ListRow } from "./listRows";
 import { MessageItem } from "./MessageItem";
 import type { Message } from "./messageTypes";
+import { gapBeforeId, jumpState } from "./messageJump";
+import { useChannelScroll } from "./useChannelScroll";
+import { useMessageJump } from "./useMessageJump";
+import { useUtcDay } from "./useUtcDay";
 
 export interface MessageListProps {
+  store: ChannelStore;
+  channelId: string;
+  /** The channel's messages in order; empty while loading. */
   messages: readonly Message[];
+  loading: boolean;
+  loadingOlder: boolean;
+  error: string | null;
+  /** The channel introduction at the top of history. */
+  intro: ReactNode;
   members: ReadonlyMap<string, ChatMember>;
   currentUserId: string | null;
-  boundaries: ReadonlySet<string>;
-  now: number;
+  getToken(): string | null;
   onRetry(messageId: string): void;
   onOpenProfile(userId: string): void;
 }
 
-export function MessageList({ messages, members, currentUserId, boundaries, now, onRetry, onOpenProfile }: MessageListProps) {
+/** Rows drawn beyond the visible ones, so a quick scroll or a wheel step shows no blank. */
+const OVERSCAN = 8;
+const LIST_PADDING_END = 8;
+
+type ListVirtualizer = Virtualizer<HTMLDivElement, HTMLDivElement>;
+
+// Before the scroller is laid out (or where nothing is, as in a test document) the list
+// takes itself as one window tall, so the first drawing already holds rows.
+const observeListRect: typeof observeElementRect<HTMLDivElement> = (instance, callback) =>
+  observeElementRect(instance, (rect) =>
+    callback(rect.height > 0 ? rect : { width: rect.width, height: typeof window === "undefined" ? 800 : window.innerHeight }),
+  );
+
+/**
+ * The scrolling list of the open channel. Only the rows near the visible part are in the
+ * document; each is measured once when drawn and its height kept by message id, so rows
+ * far away are placed at their real height. The day divider of the top row stays pinned.
+ */
+export function MessageList(props: MessageListProps) {
+  const { store, channelId, messages, loading, loadingOlder, error, intro, members, currentUserId, getToken, onRetry, onOpenProfile } = props;
+  const scrollerRef = useRef<HTMLDivElement>(null);
+  const sentinelRef = useRef<HTMLDivElement>(null);
+  const headerRef = useRef<HTMLDivElement>(null);
+  const now = useUtcDay();
+  const [boundaries, setBoundaries] = useState<ReadonlySet<string>>(() => new Set());
+
   const items = useMemo(() => foldCallNotices(messages), [messages]);
-  const previous = useRef<{ items: readonly DisplayItem[]; groups: DayGroup[] } | null>(null);
+  const previous = useRef<GroupedItems | null>(null);
   const groups = useMemo(() => {
     const next = regroup(previous.current, items, now);
-    previous.current = { items, groups: next };
+    previous.current = { items, groups: next, now };
     return next;
   }, [items, now]);
 
-  // One author record per person, so memoised items are not redrawn for a new object.
-  const authors = useMemo(() => new Map<string, Author>(), [members, currentUserId]);
-  const authorOf = useCallback(
-    (message: Message): Author => {
-      const key = `${message.isBot ? "bot" : "user"}:${message.userId}:${message.botName ?? ""}`;
-      let author = authors.get(key);
-      if (!author) {
-        author = messageAuthor(message, members, currentUserId);
-        authors.set(key, author);
-      }
-      return author;
+  const gap = useStore(jumpState, (state) => state.gaps.get(channelId) ?? null);
+  const gapAbove = useMemo(() => gapBeforeId(messages, gap), [messages, gap]);
+  const list = useMemo(() => buildRows(groups, boundaries, gapAbove), [groups, boundaries, gapAbove]);
+  const { rows, dayIndexes } = list;
+
+  const [scrollMargin, setScrollMargin] = useState(0);
+  const header = useCallback((element: HTMLDivElement | null) => {
+    headerRef.current = element;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    setScrollMargin(element.offsetHeight);
+    const observer = new ResizeObserver(() => setScrollMargin(element.offsetHeight));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  const sticky = useRef<number | null>(null);
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      const active = stickyDayIndex(dayIndexes, range.startIndex);
+      sticky.current = active;
+      const indexes = defaultRangeExtractor(range);
+      return active === null || indexes.includes(active) ? indexes : [active, ...indexes];
     },
-    [authors, members, currentUserId],
+    [dayIndexes],
   );
 
+  const virtualizer: ListVirtualizer = useVirtualizer<HTMLDivElement, HTMLDivElement>({
+    count: loading || error ? 0 : rows.length,
+    getScrollElement: () => scrollerRef.current,
+    estimateSize: (index) => {
+      const row = rows[index] as ListRow;
+      return rowHeights.get(virtualizer.scrollRect?.width ?? 0, row.key) ?? estimateRowHeight(row);
+    },
+    getItemKey: (index) => (rows[index] as ListRow).key,
+    measureElement: (element, entry, instance) => {
+      const height = measureElement(element, entry, instance);
+      const key = element.dataset.rowKey;
+      if (key) rowHeights.set(instance.scrollRect?.width ?? 0, key, height);
+      return height;
+    },
+    observeElementRect: observeListRect,
+    rangeExtractor,
+    overscan: OVERSCAN,
+    scrollMargin,
+    paddingEnd: LIST_PADDING_END,
+  });
+
+  const jump = useMessageJump({ store, channelId, messages, loading, gap, list, virtualizer, getToken });
+  useChannelScroll({
+    store,
+    channelId,
+    scrollerRef,
+    sentinelRef,
+    newestId: messages[messages.length - 1]?.id,
+    messageCount: messages.length,
+    loading,
+    loadingOlder,
+    getToken,
+    boundaries: setBoundaries,
+    toBottom: (smooth) => virtualizer.scrollToEnd({ behavior: smooth ? "smooth" : "auto" }),
+    held: jump.placing,
+  });
+
+  const authors = useMemo(() => new AuthorDirectory(), []);
+  const virtualRows = virtualizer.getVirtualItems();
+
   return (
-    <div className="pb-2">
-      {groups.map((group) => (
-        <DayGroupView
-          key={group.day}
-          group={group}
-          boundaries={boundaries}
-          authorOf={authorOf}
-          onRetry={onRetry}
-          onOpenProfile={onOpenProfile}
-        />
-      ))}
+    <div ref={scrollerRef} className="min-h-0 flex-1 overflow-y-auto [overflow-anchor:none]" data-testid="message-scroller">
+      <div ref={header}>
+        {/* A fixed slot: the status coming and going must not move the rows under the reader. */}
+        <div className="flex h-8 items-center justify-center">
+          {loadingOlder && (
+            <div role="status" className="flex items-center gap-2 text-xs text-ink-muted">
+              <Spinner /> Loading older messages...
+            </div>
+          )}
+        </div>
+        <div ref={sentinelRef} aria-hidden="true" className="h-px" />
+        {intro}
+      </div>
+      {loading ? (
+        <MessageSkeleton />
+      ) : error ? (
+        <p role="alert" className="mx-5 my-3 rounded-md bg-danger-soft px-3 py-2 text-sm text-danger">
+          Error: {error}
+        </p>
+      ) : (
+        <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
+          {virtualRows.map((virtualRow) => {
+            const row = rows[virtualRow.index];
+            if (!row) return null;
+            const pinned = virtualRow.index === sticky.current;
+            const style: CSSProperties = pinned
+              ? { position: "sticky", top: 0, zIndex: 10 }
+              : { position: "absolute", top: 0, left: 0, width: "100%", transform: `translateY(${virtualRow.start - scrollMargin}px)` };
+            return (
+              <div key={virtualRow.key} data-index={virtualRow.index} data-row-key={row.key} ref={virtualizer.measureElement} style={style}>
+                {row.kind === "message" ? (
+                  <MessageItem
+                    message={row.item.message}
+                    call={row.item.call}
+                    showHeader={row.showHeader}
+                    author={authors.lookup(row.item.message, members, currentUserId)}
+                    highlighted={jump.litId === row.key}
+                    onRetry={onRetry}
+                    onOpenProfile={onOpenProfile}
+                  />
+                ) : (
+                  <DividerRow row={row} />
+                )}
+              </div>
+            );
+          })}
+        </div>
+      )}
     </div>
   );
 }
 
-interface DayGroupViewProps {
-  group: DayGroup;
-  boundaries: ReadonlySet<string>;
-  authorOf(message: Message): Author;
-  onRetry(messageId: string): void;
-  onOpenProfile(userId: string): void;
-}
+const DividerRow = memo(function DividerRow({ row }: { row: Exclude<ListRow, { kind: "message" }> }) {
+  switch (row.kind) {
+    case "day":
+      return (
+        <div className="flex items-center gap-3 bg-surface px-5 py-2" role="separator" aria-label={row.label}>
+          <span className="h-px flex-1 bg-hair" />
+          <span className="rounded-full border border-hair bg-surface px-3 py-0.5 text-xs font-medium text-ink-muted">{row.label}</span>
+          <span className="h-px flex-1 bg-hair" />
+        </div>
+      );
+    case "older":
+      return (
+        <div role="separator" className="flex items-center gap-3 px-5 py-2 text-xs text-ink-subtle">
+          <span className="h-px flex-1 bg-hair" />
+          Older messages
+          <span className="h-px flex-1 bg-hair" />
+        </div>
+      );
+    case "gap":
+      return (
+        <div role="status" className="flex h-14 items-center justify-center gap-2 text-xs text-ink-muted">
+          <Spinner /> Loading newer messages...
+        </div>
+      );
+  }
+});
 
-// A day is drawn again only when its own rows or their "Older messages" dividers
-// change: a live message, an older page or an edit then walks one or two days, not
-// every row of a long history.
-function sameDayView(a: DayGroupViewProps, b: DayGroupViewProps): boolean {
-  if (a.group !== b.group) return false;
-  if (a.authorOf !== b.authorOf || a.onRetry !== b.onRetry || a.onOpenProfile !== b.onOpenProfile) return false;
-  if (a.boundaries === b.boundaries) return true;
-  return a.group.rows.every(({ item }) => a.boundaries.has(item.message.id) === b.boundaries.has(item.message.id));
-}
-
-const DayGroupView = memo(function DayGroupView({ group, boundaries, authorOf, onRetry, onOpenProfile }: DayGroupViewProps) {
+function MessageSkeleton() {
   return (
-    <section aria-label={group.label}>
-      <div className="sticky top-0 z-10 flex items-center gap-3 bg-surface px-5 py-2" role="separator" aria-label={group.label}>
-        <span className="h-px flex-1 bg-hair" />
-        <span className="rounded-full border border-hair bg-surface px-3 py-0.5 text-xs font-medium text-ink-muted">{group.label}</span>
-        <span className="h-px flex-1 bg-hair" />
-      </div>
-      {group.rows.map(({ item, showHeader }) => (
-        <Fragment key={item.message.id}>
-          {boundaries.has(item.message.id) && (
-            <div role="separator" className="flex items-center gap-3 px-5 py-2 text-xs text-ink-subtle">
-              <span className="h-px flex-1 bg-hair" />
-              Older messages
-              <span className="h-px flex-1 bg-hair" />
-            </div>
-          )}
-          <MessageItem
-            message={item.message}
-            call={item.call}
-            showHeader={showHeader}
-            author={authorOf(item.message)}
-            onRetry={onRetry}
-            onOpenProfile={onOpenProfile}
-          />
-        </Fragment>
+    <div aria-busy="true" aria-label="Loading messages" className="animate-pulse space-y-5 px-5 py-4 motion-reduce:animate-none">
+      {[0.7, 0.45, 0.85, 0.6].map((width, index) => (
+        <div key={index} className="flex gap-3">
+          <div className="size-10 shrink-0 rounded-md bg-surface-sunken" />
+          <div className="flex-1 space-y-2">
+            <div className="h-3 w-32 rounded bg-surface-sunken" />
+            <div className="h-3 rounded bg-surface-sunken" style={{ width: `${width * 100}%` }} />
+          </div>
+        </div>
       ))}
-    </section>
+    </div>
   );
-}, sameDayView);
+}

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, type Dispatch, type RefObject, type SetStateAction } from "react";
 import type { ChannelStore } from "./channelStore";
 import { isNearBottom, olderPageTarget, restoredScrollTop, SENTINEL_ROOT_MARGIN_PX, type ScrollMetrics } from "./olderPaging";
 import { createSentinelTrigger } from "./sentinelTrigger";
@@ -13,29 +13,30 @@ export interface ChannelScrollInput {
   loading: boolean;
   loadingOlder: boolean;
   getToken(): string | null;
-}
-
-function scrollToBottom(element: HTMLElement, smooth: boolean): void {
-  if (smooth && typeof element.scrollTo === "function") element.scrollTo({ top: element.scrollHeight, behavior: "smooth" });
-  else element.scrollTop = element.scrollHeight;
+  /** Where the ids that start an older page go (they carry the "Older messages" divider). */
+  boundaries: Dispatch<SetStateAction<ReadonlySet<string>>>;
+  /** Scrolls to the newest message; the windowed list knows where that really is. */
+  toBottom(smooth: boolean): void;
+  /** A jump is placing the list: the bottom rules wait until it is done. */
+  held: boolean;
 }
 
 /**
  * The list's scroll rules: first jump to the newest message, follow new messages, page
  * older history from the top sentinel and keep the reader's place while a page lands.
- * Answers the ids that start an older page (they carry the "Older messages" divider).
  */
-export function useChannelScroll(input: ChannelScrollInput): ReadonlySet<string> {
-  const { store, channelId, scrollerRef, sentinelRef, newestId, messageCount, loading, loadingOlder, getToken } = input;
-  const [boundaries, setBoundaries] = useState<ReadonlySet<string>>(() => new Set());
+export function useChannelScroll(input: ChannelScrollInput): void {
+  const { store, channelId, scrollerRef, sentinelRef, newestId, messageCount, loading, loadingOlder, getToken, boundaries, held } = input;
   const firstScrollDone = useRef(false);
   const savedScroll = useRef<Pick<ScrollMetrics, "scrollHeight" | "scrollTop"> | null>(null);
+  const toBottom = useRef(input.toBottom);
+  toBottom.current = input.toBottom;
 
   useLayoutEffect(() => {
-    setBoundaries(new Set());
+    boundaries(new Set());
     firstScrollDone.current = false;
     savedScroll.current = null;
-  }, [channelId]);
+  }, [channelId, boundaries]);
 
   const loadOlder = useCallback(() => {
     const snapshot = store.snapshot;
@@ -51,8 +52,8 @@ export function useChannelScroll(input: ChannelScrollInput): ReadonlySet<string>
       savedScroll.current = null;
       return;
     }
-    setBoundaries((previous) => new Set(previous).add(target.boundaryId));
-  }, [store, channelId, getToken, scrollerRef]);
+    boundaries((previous) => new Set(previous).add(target.boundaryId));
+  }, [store, channelId, getToken, scrollerRef, boundaries]);
 
   // Put the reader back where they were once the older page is in the list.
   useLayoutEffect(() => {
@@ -63,16 +64,15 @@ export function useChannelScroll(input: ChannelScrollInput): ReadonlySet<string>
   }, [loadingOlder, scrollerRef]);
 
   useLayoutEffect(() => {
-    const element = scrollerRef.current;
-    if (!newestId || !element || loadingOlder || savedScroll.current) return;
-    scrollToBottom(element, firstScrollDone.current);
+    if (!newestId || !scrollerRef.current || loadingOlder || savedScroll.current || held) return;
+    toBottom.current(firstScrollDone.current);
     firstScrollDone.current = true;
   }, [channelId, newestId, scrollerRef]);
 
   useLayoutEffect(() => {
     const element = scrollerRef.current;
-    if (!element || loading || loadingOlder || savedScroll.current) return;
-    if (isNearBottom(element)) scrollToBottom(element, false);
+    if (!element || loading || loadingOlder || savedScroll.current || held) return;
+    if (isNearBottom(element)) toBottom.current(false);
   }, [messageCount, loading, loadingOlder, scrollerRef]);
 
   // Re-created after each load so a sentinel that stayed in view counts as a new sighting.
@@ -100,6 +100,4 @@ export function useChannelScroll(input: ChannelScrollInput): ReadonlySet<string>
       trigger.cancel();
     };
   }, [store, loadOlder, loading, loadingOlder, scrollerRef, sentinelRef]);
-
-  return boundaries;
 }

@@ -1,11 +1,14 @@
 import { redirect, type RouteObject, type ShouldRevalidateFunction } from "react-router-dom";
-import { LoginPage } from "../auth/LoginPage";
 import { NotFound } from "../NotFound";
 import { PlaceholderScreen } from "../PlaceholderScreen";
-import { WorkspaceChooserPage } from "../chooser/WorkspaceChooserPage";
-import { WorkspacePage } from "../workspace/WorkspacePage";
 import { guardRoute, type GuardContext, type GuardedRoute } from "./guards";
 import { InitialGuardFallback, RootLayout } from "./RootLayout";
+
+// Each screen is its own chunk, fetched while its guard runs: the sign-in screen does not
+// carry the workspace, and the workspace does not carry the screens it never shows.
+const workspacePage = async () => ({ Component: (await import("../workspace/WorkspacePage")).WorkspacePage });
+const loginPage = async () => ({ Component: (await import("../auth/LoginPage")).LoginPage });
+const chooserPage = async () => ({ Component: (await import("../chooser/WorkspaceChooserPage")).WorkspaceChooserPage });
 
 function guarded(route: GuardedRoute, ctx: GuardContext) {
   return async ({ request }: { request: Request }) => {
@@ -28,11 +31,11 @@ export function createRoutes(ctx: GuardContext): RouteObject[] {
       element: <RootLayout />,
       HydrateFallback: InitialGuardFallback,
       children: [
-        { path: "/", loader: guarded("/", ctx), shouldRevalidate: workspaceRevalidation, element: <WorkspacePage /> },
-        { path: "/login", loader: guarded("/login", ctx), element: <LoginPage /> },
+        { path: "/", loader: guarded("/", ctx), shouldRevalidate: workspaceRevalidation, lazy: workspacePage },
+        { path: "/login", loader: guarded("/login", ctx), lazy: loginPage },
         { path: "/signup", loader: guarded("/signup", ctx), element: <PlaceholderScreen title="Create your account" /> },
         { path: "/forgot-password", loader: guarded("/forgot-password", ctx), element: <PlaceholderScreen title="Reset your password" /> },
-        { path: "/select-workspace", loader: guarded("/select-workspace", ctx), element: <WorkspaceChooserPage /> },
+        { path: "/select-workspace", loader: guarded("/select-workspace", ctx), lazy: chooserPage },
         { path: "/onboarding/no-org", loader: guarded("/onboarding/no-org", ctx), element: <PlaceholderScreen title="No active workspaces yet" /> },
         { path: "/select-plan", loader: guarded("/select-plan", ctx), element: <PlaceholderScreen title="Choose a plan" /> },
         { path: "/payment-verification", loader: guarded("/payment-verification", ctx), element: <PlaceholderScreen title="Verifying payment" /> },

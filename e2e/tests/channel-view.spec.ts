@@ -1,0 +1,163 @@
+import { expect, test, type Page } from "@playwright/test";
+import { channelId, messageItems, openChannel, scroller } from "../support/chat";
+import { demo, openWorkspace } from "../support/demo";
+
+// The windowed channel view over the long history channel: a jump far back, reading
+// down from it, and paging older history while the reader holds still.
+
+test.setTimeout(120_000);
+
+interface Wire {
+  id: string | number;
+  message_seq?: number | string;
+}
+
+/** Every message id of the channel, oldest first, as the service pages them. */
+async function wholeHistory(page: Page, channel: string): Promise<string[]> {
+  return page.evaluate(async (id) => {
+    const headers = { Authorization: `Bearer ${localStorage.getItem("token")}` };
+    const read = async (path: string) => {
+      const answer = await fetch(`/chat/channels/${id}/${path}`, { headers });
+      if (!answer.ok) throw new Error(`${path} answered ${answer.status}`);
+      return (await answer.json()) as { messages: Wire[]; hasMore: boolean };
+    };
+    const seq = (message: Wire) => (typeof message.id === "number" ? message.id : Number(message.message_seq ?? 0) || 0);
+    const all = new Map<string, number>();
+    let page = await read("bootstrap");
+    for (;;) {
+      for (const message of page.messages) all.set(String(message.id), seq(message));
+      if (!page.hasMore || page.messages.length === 0) break;
+      const oldest = Math.min(...page.messages.map(seq).filter((value) => value > 0));
+      page = await read(`messages/paginated?beforeSeq=${oldest}&limit=100`);
+    }
+    return [...all.entries()].sort((a, b) => a[1] - b[1]).map(([messageId]) => messageId);
+  }, channel);
+}
+
+/** Ids of the message rows in the document, top to bottom. */
+async function drawnIds(page: Page): Promise<string[]> {
+  return scroller(page).evaluate((element) =>
+    [...element.querySelectorAll<HTMLElement>("[data-message-id]")]
+      .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
+      .map((item) => item.dataset.messageId ?? ""),
+  );
+}
+
+/** Distance of a message's middle from the middle of the visible list, in px. */
+async function offCentre(page: Page, id: string): Promise<number> {
+  return scroller(page).evaluate((element, wanted) => {
+    const item = element.querySelector<HTMLElement>(`[data-message-id="${wanted}"]`);
+    if (!item) return Number.POSITIVE_INFINITY;
+    const box = element.getBoundingClientRect();
+    const row = item.getBoundingClientRect();
+    return Math.abs(row.top + row.height / 2 - (box.top + box.height / 2));
+  }, id);
+}
+
+test("a jump 3,000 messages back lands centred and lit, and reading down reaches the newest without gaps or repeats", async ({ page }) => {
+  await openWorkspace(page, demo.ada, "Demo Co");
+  const history = await channelId(page, "history");
+  const ids = await wholeHistory(page, history);
+  expect(ids.length).toBeGreaterThan(3500);
+  const newest = ids.at(-1)!;
+  const targetIndex = ids.length - 1 - 3000;
+  const target = ids[targetIndex]!;
+
+  await openChannel(page, "history");
+  await expect(page.locator(`[data-message-id="${newest}"]`)).toBeVisible();
+  const requests: URL[] = [];
+  page.on("request", (request) => {
+    const url = new URL(request.url());
+    if (url.pathname.startsWith(`/chat/channels/${history}/`)) requests.push(url);
+  });
+
+  await page.evaluate(
+    ([channel, message]) => (window as unknown as { __corvaneRequestJump(c: string, m: string): void }).__corvaneRequestJump(channel!, message!),
+    [history, target],
+  );
+  const item = page.locator(`[data-message-id="${target}"]`);
+  await expect(item).toHaveAttribute("data-highlighted", "true");
+  await expect(item).toBeInViewport();
+  await expect.poll(() => offCentre(page, target)).toBeLessThan(40);
+  // The page around it came through the paginated endpoint, not a reload of the channel.
+  expect(requests.some((url) => url.pathname.endsWith("/messages/paginated") && url.searchParams.get("beforeId") === target)).toBe(true);
+  expect(requests.some((url) => url.pathname.endsWith("/bootstrap"))).toBe(false);
+  // Lit for two seconds, then plain again.
+  await expect(item).not.toHaveAttribute("data-highlighted", "true", { timeout: 4000 });
+  const rowsInDocument = await messageItems(page).count();
+  expect(rowsInDocument).toBeLessThan(200);
+
+  // Read down screen by screen; every message from the target on must pass by once, in order.
+  const seen: string[] = [];
+  const note = (drawn: string[]) => {
+    for (const id of drawn) if (!seen.includes(id)) seen.push(id);
+  };
+  for (let step = 0; step < 2000; step += 1) {
+    note(await drawnIds(page));
+    if (seen.includes(newest)) {
+      const atBottom = await scroller(page).evaluate((element) => element.scrollHeight - element.scrollTop - element.clientHeight < 2);
+      if (atBottom) break;
+    }
+    await scroller(page).evaluate((element) => {
+      element.scrollTop += element.clientHeight * 0.7;
+    });
+    await page.waitForTimeout(30);
+  }
+  note(await drawnIds(page));
+  const fromTarget = seen.slice(seen.indexOf(target));
+  const expected = ids.slice(targetIndex);
+  const shownExpected = expected.filter((id) => fromTarget.includes(id));
+  // Call notices fold into cards, so a few ids may not be rows of their own; nothing else may be missing.
+  expect(expected.length - shownExpected.length).toBeLessThan(expected.length / 100);
+  expect(fromTarget).toEqual(shownExpected);
+  expect(fromTarget.at(-1)).toBe(newest);
+  expect(await messageItems(page).count()).toBeLessThan(200);
+});
+
+test("with the list windowed, the reader's message stays in place while three older pages arrive", async ({ page }) => {
+  await openWorkspace(page, demo.ada, "Demo Co");
+  const history = await channelId(page, "history");
+  const olderRequests: URL[] = [];
+  const olderAnswers: string[] = [];
+  page.on("request", (request) => {
+    const url = new URL(request.url());
+    if (url.pathname.endsWith("/messages/paginated") && url.searchParams.has("beforeSeq")) olderRequests.push(url);
+  });
+  page.on("response", (response) => {
+    const url = new URL(response.url());
+    if (url.pathname.endsWith("/messages/paginated") && url.searchParams.has("beforeSeq")) olderAnswers.push(url.search);
+  });
+  // Each page answers a moment later, so the reader's place is read before it lands.
+  await page.route(`**/chat/channels/${history}/messages/paginated?*beforeSeq*`, async (route) => {
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    await route.continue();
+  });
+  await openChannel(page, "history");
+  await expect(messageItems(page).last()).toBeInViewport();
+
+  for (let round = 1; round <= 3; round += 1) {
+    await scroller(page).evaluate((element) => {
+      element.scrollTop = 0;
+    });
+    await expect.poll(() => olderRequests.length, { timeout: 15_000 }).toBe(round);
+    const anchor = await scroller(page).evaluate((element) => {
+      const top = element.getBoundingClientRect().top + 48;
+      const rows = [...element.querySelectorAll<HTMLElement>("[data-message-id]")];
+      const row = rows.find((candidate) => candidate.getBoundingClientRect().top >= top);
+      if (!row) throw new Error("no message row in view");
+      return { id: row.dataset.messageId!, offset: row.getBoundingClientRect().top - element.getBoundingClientRect().top };
+    });
+    await expect.poll(() => olderAnswers.length).toBe(round);
+    await expect(page.getByText("Loading older messages...")).toHaveCount(0);
+    const offsetNow = () =>
+      scroller(page).evaluate((element, id) => {
+        const row = element.querySelector<HTMLElement>(`[data-message-id="${id}"]`);
+        return row ? row.getBoundingClientRect().top - element.getBoundingClientRect().top : Number.NaN;
+      }, anchor.id);
+    await expect.poll(async () => Math.abs((await offsetNow()) - anchor.offset)).toBeLessThan(2);
+    await page.waitForTimeout(500);
+    expect(Math.abs((await offsetNow()) - anchor.offset)).toBeLessThan(2);
+    expect(await messageItems(page).count()).toBeLessThan(200);
+  }
+  await expect(page.getByText("Older messages", { exact: true }).first()).toBeAttached();
+});

@@ -1,0 +1,132 @@
+import { createStore } from "zustand/vanilla";
+import type { MessageEndpoints } from "../api/chat/messages";
+import type { ChannelStore } from "./channelStore";
+import { highestSeq, lowestSeqMessage } from "./messageOrder";
+import type { Message } from "./messageTypes";
+
+/** How long a message reached by a jump stays lit. */
+export const JUMP_HIGHLIGHT_MS = 2000;
+
+export interface JumpRequest {
+  channelId: string;
+  messageId: string;
+  /** Tells two jumps to the same message apart. */
+  serial: number;
+}
+
+/**
+ * Messages not loaded between the page around a jump target and the newer history the
+ * channel already had: the list shows one row for them and fills it as the reader nears.
+ */
+export interface HistoryGap {
+  /** Everything up to this sequence number is loaded below the gap's upper edge... */
+  afterSeq: number;
+  /** ...and this is the lowest loaded number above the gap. */
+  untilSeq: number;
+}
+
+interface JumpState {
+  request: JumpRequest | null;
+  gaps: ReadonlyMap<string, HistoryGap>;
+}
+
+export const jumpState = createStore<JumpState>(() => ({ request: null, gaps: new Map() }));
+let serial = 0;
+
+/** Asks the channel view to centre and light a message once its channel is open. */
+export function requestMessageJump(channelId: string, messageId: string): void {
+  serial += 1;
+  jumpState.setState({ request: { channelId, messageId, serial } });
+}
+
+/** The view took the request; a later one for the same message is a new jump. */
+export function takeJumpRequest(request: JumpRequest): void {
+  if (jumpState.getState().request === request) jumpState.setState({ request: null });
+}
+
+export function setGap(channelId: string, gap: HistoryGap | null): void {
+  const gaps = new Map(jumpState.getState().gaps);
+  if (gap) gaps.set(channelId, gap);
+  else if (!gaps.delete(channelId)) return;
+  jumpState.setState({ gaps });
+}
+
+/** The id of the first loaded message above the gap: the list draws the gap row just before it. */
+export function gapBeforeId(messages: readonly Message[], gap: HistoryGap | null): string | null {
+  if (!gap) return null;
+  for (const message of messages) {
+    if (message.messageSeq !== undefined && message.messageSeq > gap.afterSeq) return message.id;
+  }
+  return null;
+}
+
+/** After a page of newer messages came in: the gap that is left, or null once it is closed. */
+export function narrowedGap(gap: HistoryGap, reached: number): HistoryGap | null {
+  if (reached >= gap.untilSeq - 1) return null;
+  return reached > gap.afterSeq ? { afterSeq: reached, untilSeq: gap.untilSeq } : gap;
+}
+
+export type JumpEndpoints = Pick<MessageEndpoints, "fetchOlderChannelMessages" | "fetchChannelMessagesAfterSeq">;
+
+export type AroundResult = { kind: "loaded"; gap: HistoryGap | null } | { kind: "missing" } | { kind: "failed" };
+
+/**
+ * Loads the history around a message the channel does not hold: the page before it and
+ * the page that starts with it, merged like any other page. What lies between that and
+ * the newer history already loaded becomes a gap.
+ */
+export async function loadAroundMessage(
+  store: ChannelStore,
+  api: JumpEndpoints,
+  channelId: string,
+  token: string,
+  messageId: string,
+): Promise<AroundResult> {
+  const upper = lowestSeqMessage(store.snapshot.messages.values());
+  let previousSeq: number;
+  try {
+    // One message before the target tells where it sits in the channel's numbering.
+    const probe = await api.fetchOlderChannelMessages({ token, channelId, beforeId: messageId, limit: 1 });
+    previousSeq = highestSeq(probe.messages.map((wire) => store.normalise(wire)));
+  } catch (error) {
+    const status = (error as { status?: unknown }).status;
+    console.warn("[ChannelView] Could not find the message to jump to:", messageId.slice(0, 8), error);
+    return status === 404 ? { kind: "missing" } : { kind: "failed" };
+  }
+  if (store.snapshot.channelId !== channelId) return { kind: "failed" };
+
+  let reached: number;
+  if (previousSeq > 0) {
+    await store.loadOlderMessages(channelId, token, previousSeq + 1);
+    reached = await store.catchUpMessages(channelId, token, previousSeq);
+  } else {
+    // The target opens the channel's history: nothing before it, so start from it.
+    try {
+      const first = await api.fetchChannelMessagesAfterSeq({ token, channelId, afterSeq: 0, limit: 1 });
+      const record = first.messages[0] ? store.normalise(first.messages[0]) : null;
+      if (!record || record.messageSeq === undefined || store.snapshot.channelId !== channelId) return { kind: "failed" };
+      if (!store.snapshot.messages.has(record.id)) store.addMessage(record);
+      reached = Math.max(record.messageSeq, await store.catchUpMessages(channelId, token, record.messageSeq));
+      await store.loadOlderMessages(channelId, token, record.messageSeq);
+    } catch (error) {
+      console.warn("[ChannelView] Could not load the start of the channel:", error);
+      return { kind: "failed" };
+    }
+  }
+  if (!store.snapshot.messages.has(messageId)) return { kind: "failed" };
+  const untilSeq = upper?.messageSeq;
+  const gap = untilSeq !== undefined && reached > 0 ? narrowedGap({ afterSeq: reached, untilSeq }, reached) : null;
+  return { kind: "loaded", gap };
+}
+
+/** Brings in the next page below a gap; answers what is left of it (null once closed). */
+export async function fillGap(store: ChannelStore, channelId: string, token: string, gap: HistoryGap): Promise<HistoryGap | null | "failed"> {
+  const reached = await store.catchUpMessages(channelId, token, gap.afterSeq);
+  if (reached === 0) return "failed";
+  return narrowedGap(gap, reached);
+}
+
+// The end-to-end suite asks for jumps the way pins, the activity feed and search do.
+if (import.meta.env.MODE === "e2e" && typeof window !== "undefined") {
+  Object.assign(window, { __corvaneRequestJump: requestMessageJump });
+}

@@ -1,0 +1,134 @@
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useStore } from "zustand";
+import type { Virtualizer } from "@tanstack/react-virtual";
+import { chatApi } from "../api/chatApiClient";
+import type { ChannelStore } from "./channelStore";
+import type { ListRows } from "./listRows";
+import { rowForMessage } from "./listRows";
+import { anchoredScrollTop, readingAnchor, type ReadingAnchor } from "./readingAnchor";
+import { fillGap, JUMP_HIGHLIGHT_MS, jumpState, loadAroundMessage, setGap, takeJumpRequest, type HistoryGap, type JumpEndpoints } from "./messageJump";
+import type { Message } from "./messageTypes";
+
+/** After a failed fill the gap row waits this long before it asks again. */
+const GAP_RETRY_MS = 2000;
+
+export interface MessageJumpInput {
+  store: ChannelStore;
+  channelId: string;
+  messages: readonly Message[];
+  loading: boolean;
+  gap: HistoryGap | null;
+  list: ListRows;
+  virtualizer: Virtualizer<HTMLDivElement, HTMLDivElement>;
+  getToken(): string | null;
+  api?: JumpEndpoints;
+}
+
+export interface MessageJump {
+  /** The message lit after a jump, for 2 seconds. */
+  litId: string | null;
+  /** A jump is loading or placing its message: the list must not run to the bottom meanwhile. */
+  placing: boolean;
+}
+
+/**
+ * Carries out jumps asked for with `requestMessageJump`: once the channel shows, the
+ * message is centred and lit, after its surrounding page is loaded when the channel did
+ * not hold it. The gap that leaves above the newer history is filled as the reader nears it.
+ */
+export function useMessageJump(input: MessageJumpInput): MessageJump {
+  const { store, channelId, messages, loading, gap, list, virtualizer, getToken, api = chatApi } = input;
+  const request = useStore(jumpState, (state) => state.request);
+  const [target, setTarget] = useState<string | null>(null);
+  const [litId, setLitId] = useState<string | null>(null);
+
+  useEffect(() => {
+    setTarget(null);
+    setLitId(null);
+    // A gap outlives the view only with the cached history it belongs to.
+    if (!store.snapshot.channelCache.has(channelId)) setGap(channelId, null);
+  }, [channelId, store]);
+
+  useEffect(() => {
+    if (!request || request.channelId !== channelId || loading || store.snapshot.channelId !== channelId) return;
+    takeJumpRequest(request);
+    const { messageId } = request;
+    setTarget(messageId);
+    if (store.snapshot.messages.has(messageId)) return;
+    const token = getToken();
+    if (!token) {
+      setTarget(null);
+      return;
+    }
+    void loadAroundMessage(store, api, channelId, token, messageId).then((result) => {
+      if (result.kind === "loaded") setGap(channelId, result.gap);
+      else setTarget((current) => (current === messageId ? null : current));
+    });
+  }, [request, channelId, loading, store, getToken, api]);
+
+  // Centre the message as soon as its row is in the list.
+  useLayoutEffect(() => {
+    if (!target) return;
+    const index = rowForMessage(list, messages.map((message) => message.id), target);
+    if (index === null) return;
+    virtualizer.scrollToIndex(index, { align: "center" });
+    setLitId(list.rows[index]?.key ?? null);
+    setTarget(null);
+  }, [target, list, messages, virtualizer]);
+
+  useEffect(() => {
+    if (!litId) return;
+    const timer = setTimeout(() => setLitId(null), JUMP_HIGHLIGHT_MS);
+    return () => clearTimeout(timer);
+  }, [litId]);
+
+  // A reader coming up from the newer side has the gap above them: the page it brings
+  // in must not push what they read down. The anchor is read after every drawing and,
+  // while a fill is landing, put back after the rows changed.
+  const filling = useRef(false);
+  const landing = useRef(false);
+  const anchor = useRef<{ anchor: ReadingAnchor; list: ListRows } | null>(null);
+  useLayoutEffect(() => {
+    const element = virtualizer.scrollElement;
+    if (!element) return;
+    const before = anchor.current;
+    if (landing.current && before && before.list !== list) {
+      landing.current = false;
+      const gapIndex = before.list.gapIndex;
+      const anchorIndex = before.list.rows.findIndex((row) => row.key === before.anchor.key);
+      if (gapIndex !== null && anchorIndex > gapIndex) {
+        const measurements = virtualizer.measurementsCache;
+        const index = list.rows.findIndex((row) => row.key === before.anchor.key);
+        const top = anchoredScrollTop(before.anchor, () => (index >= 0 ? measurements[index]?.start : undefined));
+        if (top !== null && Math.abs(top - element.scrollTop) >= 1) element.scrollTop = top;
+      }
+    }
+    const drawnRows = virtualizer.getVirtualItems();
+    const next = readingAnchor(drawnRows, element.scrollTop);
+    anchor.current = next ? { anchor: next, list } : null;
+  });
+
+  // Fill the gap a page at a time while its row is drawn (it is near the visible part).
+  const retryAt = useRef(0);
+  const [retryTick, setRetryTick] = useState(0);
+  const drawn = virtualizer.getVirtualItems();
+  const gapDrawn = list.gapIndex !== null && drawn.some((row) => row.index === list.gapIndex);
+  useEffect(() => {
+    if (!gap || !gapDrawn || filling.current || Date.now() < retryAt.current) return;
+    const token = getToken();
+    if (!token || store.snapshot.channelId !== channelId) return;
+    filling.current = true;
+    landing.current = true;
+    void fillGap(store, channelId, token, gap).then((next) => {
+      filling.current = false;
+      if (next !== "failed") {
+        setGap(channelId, next);
+        return;
+      }
+      retryAt.current = Date.now() + GAP_RETRY_MS;
+      setTimeout(() => setRetryTick((tick) => tick + 1), GAP_RETRY_MS);
+    });
+  }, [gap, gapDrawn, retryTick, store, channelId, getToken]);
+
+  return { litId, placing: target !== null };
+}

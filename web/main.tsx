@@ -8,7 +8,8 @@ import { applyInitialTheme } from "./app/theme";
 import { wireSessionToRealtime } from "./app/sessionWiring";
 import { browserGuardContext } from "./app/routing/guardContext";
 import { createRoutes } from "./app/routing/routes";
-import { workspaceIntegrations } from "./app/workspace/integrations";
+import { installWorkspaceIntegrations, missingWorkspaceIntegrations } from "./app/workspace/integrations";
+import { workspaceActions } from "./app/workspace/workspaceStore";
 import { installMessaging } from "./messaging/messagingWiring";
 import { installTasks } from "./tasks/tasksWiring";
 
@@ -16,8 +17,16 @@ scheduleSplashDismissal(document, window.localStorage);
 logServiceAddresses();
 applyInitialTheme();
 wireSessionToRealtime();
-Object.assign(workspaceIntegrations, installMessaging());
-Object.assign(workspaceIntegrations, installTasks());
+installWorkspaceIntegrations(installMessaging({ onReadUpTo: (channelId, seq) => workspaceActions.raiseReadMark(channelId, seq) }));
+installWorkspaceIntegrations(installTasks());
+installWorkspaceIntegrations({
+  // Neither the thread panel nor the notification prompt is part of this build
+  // yet; their own wiring takes these places.
+  closeThread: () => {},
+  requestNotificationPermission: () => {},
+});
+const notInstalled = missingWorkspaceIntegrations();
+if (notInstalled.length > 0) console.error("[MainApp] Workspace integrations never installed:", notInstalled.join(", "));
 
 const router = createBrowserRouter(createRoutes(browserGuardContext));
 setSessionNavigator((to, options) => void router.navigate(to, { replace: options?.replace ?? false }));

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { CorvaneApiError } from "../api/request";
 import { runSessionHooks } from "../api/session/sessionHooks";
 import { installMessaging } from "./messagingWiring";
 import { bootstrapAnswer, createTestStore } from "./testApi";
@@ -32,6 +33,17 @@ describe("messaging wiring", () => {
     expect(store.snapshot.messageOrder).toEqual(["1"]);
     runSessionHooks("resetMessageStore");
     expect(store.snapshot.channelCache.size).toBe(0);
+  });
+
+  it.each([
+    [404, "gone"],
+    [410, "gone"],
+    [403, "shown"],
+  ])("reports a channel answering %s as %s", async (status, outcome) => {
+    const { api, integrations } = setup();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    api.fetchChannelBootstrap.mockRejectedValueOnce(new CorvaneApiError("Channel not found", status, null));
+    await expect(integrations.bootstrapChannel("c1")).resolves.toBe(outcome);
   });
 
   it.each([

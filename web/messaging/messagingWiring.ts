@@ -10,9 +10,12 @@ import { highestSeq } from "./messageOrder";
 import { createMessageStoreHandler } from "./realtimeEffects";
 import { queryPresence, type PresenceEntryValue } from "./presence";
 
+export type ChannelOpenOutcome = "shown" | "gone";
+
 /** What the workspace frame calls on the messaging side. */
 export interface MessagingIntegrations {
-  bootstrapChannel(channelId: string): void;
+  /** "gone" when the service answered 404 or 410 for the channel: it was deleted or is no longer ours. */
+  bootstrapChannel(channelId: string): Promise<ChannelOpenOutcome>;
   clearChannelStore(): void;
   clearActiveChannel(): void;
   /** After a re-authentication: fetch what the open channel missed, and mark it read up to there. */
@@ -28,7 +31,7 @@ export interface MessagingWiringOptions {
   getUserId?: () => string | null;
   now?: () => number;
   /** Raises the local read mark of a channel (unread counts). */
-  onReadUpTo?: (channelId: string, seq: number) => void;
+  onReadUpTo(channelId: string, seq: number): void;
 }
 
 /**
@@ -36,7 +39,7 @@ export interface MessagingWiringOptions {
  * frame's integration entries. Run once at start; the result goes into the frame's
  * integration record.
  */
-export function installMessaging(options: MessagingWiringOptions = {}): MessagingIntegrations {
+export function installMessaging(options: MessagingWiringOptions): MessagingIntegrations {
   const store = options.store ?? channelStore;
   const realtime = options.realtime ?? getRealtimeClient();
   const presenceApi = options.presenceApi ?? chatApi;
@@ -48,10 +51,13 @@ export function installMessaging(options: MessagingWiringOptions = {}): Messagin
   registerSessionHook("resetMessageStore", () => store.resetAll());
 
   return {
-    bootstrapChannel(channelId) {
+    async bootstrapChannel(channelId) {
       const token = getToken();
       const userId = getUserId();
-      if (token && userId) void store.bootstrap(channelId, token, userId);
+      if (!token || !userId) return "shown";
+      await store.bootstrap(channelId, token, userId);
+      const { channelId: open, loading, errorStatus } = store.snapshot;
+      return open === channelId && !loading && (errorStatus === 404 || errorStatus === 410) ? "gone" : "shown";
     },
     clearChannelStore: () => store.clear(),
     clearActiveChannel: () => store.clear(),
@@ -62,7 +68,7 @@ export function installMessaging(options: MessagingWiringOptions = {}): Messagin
       if (!channelId || !token || known <= 0) return;
       void store.catchUpMessages(channelId, token, known).then((reached) => {
         if (reached <= known) return;
-        options.onReadUpTo?.(channelId, reached);
+        options.onReadUpTo(channelId, reached);
         realtime.markChannelAsRead(channelId, { timestamp: now(), lastReadSeq: reached });
       });
     },

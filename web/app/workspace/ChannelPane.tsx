@@ -18,11 +18,10 @@ function ChannelTitle({ channel }: { channel: Channel }) {
 export interface ChannelPaneProps {
   channel: Channel;
   currentUserId: string | null;
-  onChannelUnavailable(channelId: string): void;
 }
 
-/** The open conversation: a slim title bar over the channel view. */
-export function ChannelPane({ channel, currentUserId, onChannelUnavailable }: ChannelPaneProps) {
+/** The open conversation: a slim title bar over the channel view. A channel found gone is handled by the frame. */
+export function ChannelPane({ channel, currentUserId }: ChannelPaneProps) {
   const members = useWorkspace((state) => state.members);
   const description = channel.is_dm ? "" : channel.description?.trim();
   return (
@@ -32,7 +31,7 @@ export function ChannelPane({ channel, currentUserId, onChannelUnavailable }: Ch
         {description && <p className="min-w-0 truncate text-sm text-ink-muted">{description}</p>}
       </header>
       <div className="min-h-0 flex-1">
-        <ChatArea channel={channel} currentUserId={currentUserId} members={members} onChannelUnavailable={onChannelUnavailable} />
+        <ChatArea channel={channel} currentUserId={currentUserId} members={members} />
       </div>
     </div>
   );

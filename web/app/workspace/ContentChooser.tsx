@@ -35,11 +35,7 @@ export function ContentChooser({ navigation, currentUserId }: { navigation: Work
       return <ViewPlaceholder title="Assistant" />;
     case "channel":
       return (
-        <ChannelPane
-          channel={choice.channel}
-          currentUserId={currentUserId}
-          onChannelUnavailable={navigation.handleSelectedChannelUnavailable}
-        />
+        <ChannelPane channel={choice.channel} currentUserId={currentUserId} />
       );
     case "load-error":
       return <WorkspaceLoadError message={choice.message} retrying={retrying} onRetry={retryWorkspaceLoad} onGoHome={goHome} />;

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { makeToken } from "../../test/tokens";
@@ -20,14 +20,33 @@ const realtime = vi.hoisted(() => {
 vi.mock("../../api/realtime", () => ({ getRealtimeClient: () => realtime }));
 
 const { WorkspacePage } = await import("./WorkspacePage");
-const { workspaceIntegrations } = await import("./integrations");
+const { installWorkspaceIntegrations, resetWorkspaceIntegrations } = await import("./integrations");
 const { workspaceStore } = await import("./workspaceStore");
 const { installMessaging } = await import("../../messaging/messagingWiring");
 const { channelStore } = await import("../../messaging/channelStoreInstance");
 
+/** Every entry the frame calls, standing in for the modules a test does not look at. */
+function installFrame(real: Parameters<typeof installWorkspaceIntegrations>[0] = {}) {
+  resetWorkspaceIntegrations();
+  installWorkspaceIntegrations({
+    closeThread: vi.fn(),
+    clearChannelStore: vi.fn(),
+    bootstrapChannel: vi.fn(async () => "shown" as const),
+    clearActiveChannel: vi.fn(),
+    catchUpOpenChannel: vi.fn(),
+    refreshTaskViews: vi.fn(),
+    queryPresence: vi.fn(async () => []),
+    requestNotificationPermission: vi.fn(),
+    navigateToChannel: vi.fn(),
+    ...real,
+  });
+}
+
 /** The message store as the running interface installs it, with the realtime side stubbed. */
 function installMessageStore() {
-  Object.assign(workspaceIntegrations, installMessaging({ realtime: { setMessageStoreHandler: vi.fn(), markChannelAsRead: vi.fn() } }));
+  installFrame(
+    installMessaging({ realtime: { setMessageStoreHandler: vi.fn(), markChannelAsRead: vi.fn() }, onReadUpTo: vi.fn() }),
+  );
 }
 
 const token = makeToken({ sub: "u-1", orgId: "org-a" });
@@ -67,6 +86,7 @@ beforeEach(() => {
   localStorage.setItem("token", token);
   localStorage.setItem("userId", "u-1");
   Object.values(realtime).forEach((mock) => mock.mockClear());
+  installFrame();
   vi.spyOn(console, "info").mockImplementation(() => {});
   vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.spyOn(console, "error").mockImplementation(() => {});
@@ -74,7 +94,7 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
-  for (const key of Object.keys(workspaceIntegrations)) delete workspaceIntegrations[key as keyof typeof workspaceIntegrations];
+  resetWorkspaceIntegrations();
   channelStore.resetAll();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
@@ -186,18 +206,29 @@ describe("workspace page", () => {
     expect(screen.getByText("You")).toBeTruthy();
   });
 
-  it("moves off a channel whose bootstrap answers 404 and reloads the list", async () => {
+  it("moves off a channel whose bootstrap answers 404 and reloads the list", { timeout: 15_000 }, async () => {
     installMessageStore();
-    const fetchMock = serve({ "/chat/channels/c-general/bootstrap": () => Response.json({ error: "Channel not found" }, { status: 404 }) });
+    const fetchMock = serve({
+      "/chat/channels/c-general/bootstrap": () => Response.json({ error: "Channel not found" }, { status: 404 }),
+      "/chat/channels/c-random/bootstrap": () => Response.json({ messages: [], hasMore: false }),
+    });
     const router = renderAt("/?channelId=c-general");
     await waitFor(() => expect(router.state.location.search).toBe("?channelId=c-random"), { timeout: 3000 });
     expect(console.warn).toHaveBeenCalledWith(
       "[MainApp] Selected channel is unavailable in this workspace, refreshing channel list:",
       "c-general",
     );
-    const listLoads = () => fetchMock.mock.calls.filter(([input]) => new URL(String(input)).pathname === "/chat/channels").length;
-    await waitFor(() => expect(listLoads()).toBe(2));
-    expect(await screen.findByRole("heading", { name: "# random" })).toBeTruthy();
+    const loads = (path: string) => fetchMock.mock.calls.filter(([input]) => new URL(String(input)).pathname === path).length;
+    await waitFor(() => expect(loads("/chat/channels")).toBe(2));
+    expect(await screen.findByRole("heading", { name: "# random" }, { timeout: 3000 })).toBeTruthy();
+    // Only the channel list is read again: no reconnect, no other loader.
+    expect(realtime.connect).toHaveBeenCalledTimes(1);
+    expect(["/main/user/orgs", "/main/orgs/org-a/members", "/main/invitations/pending"].map(loads)).toEqual([1, 1, 1]);
+
+    // Chosen again, the channel is found gone again.
+    await act(() => router.navigate("/?channelId=c-general", { replace: true }));
+    await waitFor(() => expect(router.state.location.search).toBe("?channelId=c-random"), { timeout: 3000 });
+    await waitFor(() => expect(loads("/chat/channels")).toBe(3));
   });
 
   it("applies presence batches to the members, unknown states as unknown", async () => {

@@ -1,5 +1,6 @@
 import * as api from "../../api/workspaceApi";
 import { httpStatusOf as statusOf } from "../../api/workspaceApi";
+import { applyReadMarks } from "../../messaging/readMarks";
 import type { LoadKeyHolder } from "./loadKey";
 import { loadWithRetries, type RetryOptions } from "./retryPolicy";
 import { workspaceIntegrations } from "./integrations";
@@ -42,7 +43,7 @@ export function loadChannels(scope: LoadScope): Promise<void> {
       const outcome = await loadWithRetries("channels", () => call(scope, "listChannels")(scope.token), { isCurrent, ...scope.retry });
       if (outcome.stale || !isCurrent() || !orgId || !stillAccessible(orgId)) return;
       const channels = normaliseChannels(outcome.value, orgId);
-      workspaceActions.channelsLoaded(workspaceIntegrations.applyReadMarks?.(channels) ?? channels);
+      workspaceActions.channelsLoaded(applyReadMarks(channels, workspaceStore.getState().readMarks));
     } catch (error) {
       if (!isCurrent()) return;
       const status = statusOf(error);
@@ -68,10 +69,8 @@ export async function loadOrgMembers(scope: LoadScope): Promise<void> {
     const members = await call(scope, "fetchOrgMembers")(token, orgId);
     if (!isCurrent()) return;
     workspaceActions.membersLoaded(members);
-    const queryPresence = workspaceIntegrations.queryPresence;
-    if (!queryPresence) return;
     const ids = [...new Set([...members.map((member) => member.id), ...(scope.userId ? [scope.userId] : [])])];
-    const presence = await queryPresence(token, ids);
+    const presence = await workspaceIntegrations.queryPresence(token, ids);
     if (isCurrent()) workspaceActions.applyPresence(presence);
   } catch (error) {
     if (!isCurrent()) return;

@@ -73,14 +73,14 @@ export function useWorkspaceLoading() {
       return;
     }
     realtime.connect(live.token);
-    workspaceIntegrations.requestNotificationPermission?.();
+    workspaceIntegrations.requestNotificationPermission();
     void loadChannels(live);
     const offs = [
       realtime.onReconnect(() => {
         console.info("[MainApp] WebSocket reconnected, refreshing channel metadata");
         void loadChannels(live);
-        workspaceIntegrations.refreshTaskViews?.();
-        workspaceIntegrations.catchUpOpenChannel?.();
+        workspaceIntegrations.refreshTaskViews();
+        workspaceIntegrations.catchUpOpenChannel();
       }),
       realtime.onChannelDeleted((channelId) => workspaceActions.removeChannel(channelId)),
       realtime.onChannelMembershipAdded((_channelId, orgId) => {
@@ -116,8 +116,8 @@ export function useWorkspaceLoading() {
   useEffect(() => {
     if (accessible || !orgsLoaded) return;
     workspaceStore.setState({ channels: [], members: [], orgName: DEFAULT_ORG_NAME });
-    workspaceIntegrations.closeThread?.();
-    workspaceIntegrations.clearChannelStore?.();
+    workspaceIntegrations.closeThread();
+    workspaceIntegrations.clearChannelStore();
     getRealtimeClient().disconnect();
   }, [accessible, orgsLoaded]);
 
@@ -141,6 +141,22 @@ export function useWorkspaceLoading() {
   }, [channelsLoaded, token, tokenOrg, transitioning]);
 
   return { token, userId, tokenOrg, accessible, effectiveOrgId, role, transitioning };
+}
+
+/** The selected channel is gone: only the channel list is read again, nothing else of the workspace. */
+export function reloadChannelList(): void {
+  const { token, transitioning } = sessionStore.getState();
+  const tokenOrg = readTokenOrg(token);
+  if (!token || !tokenOrg || transitioning) return;
+  workspaceActions.markChannelsNotLoaded();
+  void loadChannels({
+    token,
+    orgId: tokenOrg,
+    userId: localStorage.getItem(USER_ID_KEY),
+    key: workspaceLoadKeys.current,
+    keys: workspaceLoadKeys,
+    onSessionInvalid,
+  });
 }
 
 /** The "Try Again" button: reload the whole workspace once. */

@@ -1,10 +1,11 @@
-import { useCallback, useEffect, useMemo } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from "react";
 import { useSearchParams } from "react-router-dom";
 import { getRealtimeClient } from "../../api/realtime";
 import { decideChannelSelection, fallbackChannel, parseView, type WorkspaceView } from "./channelSelection";
 import { openFrameDialog } from "./frameDialogs";
 import { workspaceIntegrations } from "./integrations";
-import { useWorkspace, workspaceActions } from "./workspaceStore";
+import { reloadChannelList } from "./useWorkspaceLoading";
+import { useWorkspace } from "./workspaceStore";
 
 type ParamChange = Record<string, string | null>;
 
@@ -19,8 +20,6 @@ export interface WorkspaceNavigation {
   showInvitations(): void;
   /** Opens a channel from a message link or an activity item; the message itself is not used. */
   navigateToChannel(channelId: string, messageId?: string): void;
-  /** Loading the selected channel answered 404 or 410: it is gone from this workspace. */
-  handleSelectedChannelUnavailable(): void;
 }
 
 export interface SelectionContext {
@@ -57,21 +56,39 @@ export function useWorkspaceSelection({ token, userId, accessible, transitioning
 
   const selectChannel = useCallback(
     (channelId: string) => {
-      workspaceIntegrations.closeThread?.();
+      workspaceIntegrations.closeThread();
       change({ channelId, view: null, boardId: null });
     },
     [change],
   );
 
+  // Answers arrive after renders; they act on the selection and list as they are then.
+  const latest = useRef({ selectedChannelId, channels });
+  useLayoutEffect(() => {
+    latest.current = { selectedChannelId, channels };
+  });
+
   const moveOff = useCallback(
     (exclude: string | null) => {
-      workspaceIntegrations.closeThread?.();
-      workspaceIntegrations.clearChannelStore?.();
-      const fallback = fallbackChannel(channels, exclude);
+      workspaceIntegrations.closeThread();
+      workspaceIntegrations.clearChannelStore();
+      const fallback = fallbackChannel(latest.current.channels, exclude);
       if (fallback) change({ channelId: fallback.id, view: null, boardId: null });
       else change({ channelId: null, view: "home", boardId: null });
     },
-    [change, channels],
+    [change],
+  );
+
+  // Every opening that the service answers 404 or 410 counts, also for a
+  // channel that was gone before and has been chosen again.
+  const channelGone = useCallback(
+    (channelId: string) => {
+      if (latest.current.selectedChannelId !== channelId) return;
+      console.warn("[MainApp] Selected channel is unavailable in this workspace, refreshing channel list:", channelId);
+      reloadChannelList();
+      moveOff(channelId);
+    },
+    [moveOff],
   );
 
   // Default channel and stale selections.
@@ -103,14 +120,16 @@ export function useWorkspaceSelection({ token, userId, accessible, transitioning
   useEffect(() => {
     if (!selectedChannelId) {
       console.info("[MainApp] No channel selected, clearing active channel state");
-      workspaceIntegrations.clearActiveChannel?.();
+      workspaceIntegrations.clearActiveChannel();
       return;
     }
     if (!selectedInList || !token || !userId || !accessible || transitioning) return;
     console.info("[MainApp] Channel changed, bootstrapping data for:", selectedChannelId.slice(0, 8));
-    workspaceIntegrations.bootstrapChannel?.(selectedChannelId);
+    void workspaceIntegrations.bootstrapChannel(selectedChannelId).then((outcome) => {
+      if (outcome === "gone") channelGone(selectedChannelId);
+    });
     getRealtimeClient().joinChannel(selectedChannelId);
-  }, [selectedChannelId, selectedInList, token, userId, accessible, transitioning]);
+  }, [selectedChannelId, selectedInList, token, userId, accessible, transitioning, channelGone]);
 
   return useMemo(
     () => ({
@@ -119,26 +138,20 @@ export function useWorkspaceSelection({ token, userId, accessible, transitioning
       boardId,
       selectChannel,
       showView: (next) => {
-        workspaceIntegrations.closeThread?.();
+        workspaceIntegrations.closeThread();
         change({ view: next, channelId: null, boardId: null });
       },
       selectBoard: (nextBoard) => {
-        workspaceIntegrations.closeThread?.();
+        workspaceIntegrations.closeThread();
         change({ view: "tasks", boardId: nextBoard });
       },
       showApps: () => {
-        workspaceIntegrations.closeThread?.();
+        workspaceIntegrations.closeThread();
         change({ view: "apps" });
       },
       showInvitations: () => change({ view: "invites" }),
       navigateToChannel: (channelId) => selectChannel(channelId),
-      handleSelectedChannelUnavailable: () => {
-        console.warn("[MainApp] Selected channel is unavailable in this workspace, refreshing channel list:", selectedChannelId);
-        workspaceActions.markChannelsNotLoaded();
-        workspaceActions.bumpReload();
-        moveOff(selectedChannelId);
-      },
     }),
-    [selectedChannelId, view, boardId, selectChannel, change, moveOff],
+    [selectedChannelId, view, boardId, selectChannel, change],
   );
 }

@@ -2,6 +2,7 @@ import { createStore } from "zustand/vanilla";
 import { useStore } from "zustand";
 import type { Channel } from "../../api/chat/channels";
 import { applyPresenceEntries, memberPresence, type PresenceMap } from "../../messaging/presence";
+import { raiseReadMark, type ReadMarks } from "../../messaging/readMarks";
 import { storedWorkspaceTheme, type Theme } from "../theme";
 import type { CurrentUser, Organization, PendingInvitation, WorkspaceMember } from "../../api/workspaceApi";
 
@@ -16,6 +17,8 @@ export interface WorkspaceState {
   channelError: string | null;
   members: WorkspaceMember[];
   presence: PresenceMap;
+  /** Local read marks: they live as long as the frame and only rise. */
+  readMarks: ReadMarks;
   orgs: Organization[];
   repairOrgs: Organization[];
   /** A list of the account's organizations has arrived. */
@@ -38,6 +41,7 @@ export function initialWorkspaceState(): WorkspaceState {
     channelError: null,
     members: [],
     presence: {},
+    readMarks: {},
     orgs: [],
     repairOrgs: [],
     orgsLoaded: false,
@@ -100,6 +104,12 @@ export const workspaceActions = {
     workspaceStore.setState((state) => {
       const presence = applyPresenceEntries(state.presence, entries);
       return { presence, members: withPresence(state.members, presence) };
+    });
+  },
+  raiseReadMark(channelId: string, seq: number): void {
+    workspaceStore.setState((state) => {
+      const readMarks = raiseReadMark(state.readMarks, channelId, seq);
+      return readMarks === state.readMarks ? state : { readMarks };
     });
   },
   markChannelsNotLoaded(): void {

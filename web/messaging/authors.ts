@@ -76,8 +76,12 @@ export class AuthorDirectory {
   }
 }
 
+/** A direct conversation is named after the other member: name, else email, else the channel name without "DM-". */
+export function directMessageName(channel: Pick<ChatChannel, "name" | "dm_other_user_name" | "dm_other_user_email">): string {
+  return channel.dm_other_user_name?.trim() || channel.dm_other_user_email?.trim() || channel.name.replace(/^DM-/, "");
+}
+
 /** "#general", or for a direct conversation the other member's name. */
 export function conversationLabel(channel: ChatChannel): string {
-  if (!channel.is_dm) return `#${channel.name}`;
-  return channel.dm_other_user_name?.trim() || channel.dm_other_user_email?.trim() || channel.name.replace(/^DM-/, "");
+  return channel.is_dm ? directMessageName(channel) : `#${channel.name}`;
 }

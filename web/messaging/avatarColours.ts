@@ -1,3 +1,5 @@
+import { colourHash } from "../app/ui/colourHash";
+
 export interface AvatarColours {
   background: string;
   color: string;
@@ -15,18 +17,9 @@ const PALETTE: readonly AvatarColours[] = [
   { background: "#2e49a8", color: "#fff" },
 ];
 
-/** Java-style string hash kept to 32 unsigned bits, so a user keeps one colour everywhere. */
-export function userIdHash(userId: string): number {
-  let hash = 0;
-  for (let index = 0; index < userId.length; index += 1) {
-    hash = (Math.imul(hash, 31) + userId.charCodeAt(index)) >>> 0;
-  }
-  return hash;
-}
-
 export function avatarColours(userId: string, kind: "self" | "bot" | "app" | "member" = "member"): AvatarColours {
   if (kind === "self") return SELF;
   if (kind === "bot") return BOT;
   if (kind === "app") return APP;
-  return PALETTE[userIdHash(userId) % PALETTE.length] as AvatarColours;
+  return PALETTE[colourHash(userId) % PALETTE.length] as AvatarColours;
 }

@@ -1,10 +1,5 @@
+import { decodeBlocks, isRecord, type WireFields as Fields } from "../api/wireValues";
 import type { Attachment, Message, PollData, Reaction } from "./messageTypes";
-
-type Fields = { [key: string]: unknown };
-
-function isRecord(value: unknown): value is Fields {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function firstDefined(...values: unknown[]): unknown {
   return values.find((value) => value !== undefined && value !== null);
@@ -97,16 +92,6 @@ function sequenceNumber(wire: Fields): number | undefined {
       ? wire.id
       : wholeNumber(firstDefined(wire.message_seq, wire.messageSeq), 0);
   return seq > 0 ? seq : undefined;
-}
-
-function decodeBlocks(value: unknown): { present: boolean; blocks?: unknown } {
-  if (value === undefined) return { present: false };
-  if (typeof value !== "string") return { present: true, blocks: value };
-  try {
-    return { present: true, blocks: JSON.parse(value) as unknown };
-  } catch {
-    return { present: false };
-  }
 }
 
 /** Turns a service message (snake case, loosely typed) into the client's record. */

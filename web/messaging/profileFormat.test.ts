@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { CorvaneApiError } from "../api/request";
-import { avatarColours, userIdHash } from "./avatarColours";
+import { colourHash } from "../app/ui/colourHash";
+import { avatarColours } from "./avatarColours";
 import { localTimeIn, memberSince, profileInitials, profileLoadError, relativeTime, timeZoneLongName } from "./profileFormat";
 
 const NOW = Date.parse("2025-06-10T12:00:00Z");
@@ -47,7 +48,7 @@ describe("profile formatting", () => {
   });
 
   it("colours avatars by a stable hash of the user id", () => {
-    expect(userIdHash("abc")).toBe(96354);
+    expect(colourHash("abc")).toBe(96354);
     expect(avatarColours("abc")).toEqual({ background: "#2b2b2b", color: "#fff" });
     expect(avatarColours("abc", "self")).toEqual({ background: "#3f3f46", color: "#fff" });
   });

@@ -1,7 +1,6 @@
 import { isCorvaneApiError } from "../api/request";
 import type { UserProfile } from "../api/users";
-
-const DAY_MS = 86_400_000;
+import { DAY_MS } from "./dayGroups";
 const HOUR_MS = 3_600_000;
 const MINUTE_MS = 60_000;
 

@@ -1,12 +1,7 @@
 import type { MessageStoreHandler } from "../api/realtime";
+import { isRecord, type WireFields as Fields } from "../api/wireValues";
 import type { Attachment, PollData, Reaction } from "./messageTypes";
 import type { ChannelStore } from "./channelStore";
-
-type Fields = { [key: string]: unknown };
-
-function isRecord(value: unknown): value is Fields {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function asText(value: unknown): string {
   return typeof value === "string" || typeof value === "number" ? String(value) : "";

@@ -77,8 +77,11 @@ describe("resolveMessageUpdate", () => {
     expect(resolveMessageUpdate(event)).toEqual(expected);
   });
 
-  it("fails on blocks text that is not JSON", () => {
-    expect(() => resolveMessageUpdate({ messageId: "m", blocks: "{nope" })).toThrow();
+  it("leaves out blocks text that is not JSON and keeps the rest of the update", () => {
+    expect(resolveMessageUpdate({ messageId: "m", blocks: "{nope", pollData: { options: [] } })).toEqual({
+      messageId: "m",
+      pollData: { options: [] },
+    });
   });
 });
 

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { decodeBlocks, isRecord } from "../wireValues";
 
 /** Ids arrive as text or as numbers; the interface holds them as text. */
 const Id = z.union([z.string(), z.number()]).transform(String);
@@ -103,10 +104,6 @@ const KNOWN_TYPES: ReadonlySet<string> = new Set(
   ServerMessage.options.flatMap((option) => [...option.shape.type.values]),
 );
 
-function isRecord(value: unknown): value is { [key: string]: unknown } {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 function isTaskEvent(value: { [key: string]: unknown }): value is TaskServerEvent {
   return typeof value.type === "string" && value.type.startsWith("task-");
 }
@@ -127,14 +124,10 @@ const UpdateId = z.union([z.string(), z.number()]);
 
 export interface MessageBlocksUpdate {
   messageId: string;
-  /** Present only when the event carried blocks; a text form is already decoded. */
+  /** Present only when the event carried readable blocks; a text form is already decoded. */
   blocks?: unknown;
   /** Present only when the event carried poll data. */
   pollData?: unknown;
-}
-
-function decodeBlocks(blocks: unknown): unknown {
-  return typeof blocks === "string" ? JSON.parse(blocks) : blocks;
 }
 
 /**
@@ -147,7 +140,8 @@ export function resolveMessageUpdate(event: { [key: string]: unknown }): Message
   const id = UpdateId.safeParse(source.messageId);
   if (!id.success) return null;
   const update: MessageBlocksUpdate = { messageId: String(id.data) };
-  if (source.blocks !== undefined) update.blocks = decodeBlocks(source.blocks);
+  const blocks = decodeBlocks(source.blocks);
+  if (blocks.present) update.blocks = blocks.blocks;
   if (source.pollData !== undefined) update.pollData = source.pollData;
   return update;
 }

@@ -1,12 +1,14 @@
 import type { Channel } from "../../api/chat/channels";
+import { directMessageName } from "../../messaging/authors";
 import { ChatArea } from "../../messaging/ChatArea";
+import { messageOperations } from "../../messaging/operations/operationsInstance";
+import { PinnedButton } from "../../messaging/operations/PinnedButton";
 import { useWorkspace } from "./workspaceStore";
 
 /** A direct message is named after the other person; channels carry "#". */
 function ChannelTitle({ channel }: { channel: Channel }) {
   if (channel.is_dm) {
-    const name = channel.dm_other_user_name?.trim() || channel.dm_other_user_email?.trim() || channel.name;
-    return <h1 className="truncate text-base font-semibold text-ink">{name}</h1>;
+    return <h1 className="truncate text-base font-semibold text-ink">{directMessageName(channel)}</h1>;
   }
   return (
     <h1 className="flex min-w-0 items-baseline gap-1 text-base font-semibold text-ink">
@@ -29,6 +31,7 @@ export function ChannelPane({ channel, currentUserId }: ChannelPaneProps) {
       <header className="flex h-14 shrink-0 items-center gap-3 border-b border-hair px-5">
         <ChannelTitle channel={channel} />
         {description && <p className="min-w-0 truncate text-sm text-ink-muted">{description}</p>}
+        <PinnedButton operations={messageOperations} />
       </header>
       <div className="min-h-0 flex-1">
         <ChatArea channel={channel} currentUserId={currentUserId} members={members} />

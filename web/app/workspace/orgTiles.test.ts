@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { repairLine, roleLabel } from "../chooser/chooserLogic";
-import { initialsOf, orgMenuLetter, orgTileColor, stringHash } from "./orgTiles";
+import { colourHash } from "../ui/colourHash";
+import { initialsOf, orgMenuLetter, orgTileColor } from "./orgTiles";
 
 describe("initialsOf", () => {
   it.each([
@@ -27,8 +28,8 @@ describe("orgTileColor", () => {
   });
 
   it("hashes the id, else the name, else a fixed word when no position is known", () => {
-    expect(stringHash("abc")).toBe(96354);
-    expect(stringHash("a".repeat(20))).toBeLessThan(2 ** 32);
+    expect(colourHash("abc")).toBe(96354);
+    expect(colourHash("a".repeat(20))).toBeLessThan(2 ** 32);
     expect(orgTileColor(null, "abc")).toBe(["#040404", "#5c5c5c", "#3d5cc4", "#1e9e63", "#f6641f"][96354 % 5]);
     expect(orgTileColor(null, null, "abc")).toBe(orgTileColor(null, "abc"));
     expect(orgTileColor(null)).toBe(orgTileColor(null, null, "organization"));

@@ -1,3 +1,5 @@
+import { colourHash } from "../ui/colourHash";
+
 export const ORG_TILE_PALETTE = ["#040404", "#5c5c5c", "#3d5cc4", "#1e9e63", "#f6641f"] as const;
 
 /** First letters of the first two words, or the first two characters of a single word, upper-cased. */
@@ -7,15 +9,9 @@ export function initialsOf(name: string): string {
   return Array.from(words[0] ?? "").slice(0, 2).join("").toUpperCase();
 }
 
-export function stringHash(text: string): number {
-  let hash = 0;
-  for (let i = 0; i < text.length; i++) hash = (Math.imul(hash, 31) + text.charCodeAt(i)) >>> 0;
-  return hash;
-}
-
 /** By position in the list when known, else a stable hash of the id or name. */
 export function orgTileColor(position: number | null, id?: string | null, name?: string | null): string {
-  const index = position !== null && position >= 0 ? position % 5 : stringHash(id || name || "organization") % 5;
+  const index = position !== null && position >= 0 ? position % 5 : colourHash(id || name || "organization") % 5;
   return ORG_TILE_PALETTE[index] ?? ORG_TILE_PALETTE[0];
 }
 

@@ -131,11 +131,12 @@ export class TaskStore {
     }
   }
 
-  async loadBoard(token: string, boardId: string): Promise<void> {
+  /** Resolves true when this load's outcome was applied (false when a newer load or a reset overtook it). */
+  async loadBoard(token: string, boardId: string): Promise<boolean> {
     const request = ++this.boardRequest;
     this.set({ boardLoading: true, boardError: null });
     const outcome = await this.guarded(() => this.api.loadBoard(token, boardId));
-    if (!outcome || request !== this.boardRequest) return;
+    if (!outcome || request !== this.boardRequest) return false;
     if (outcome.ok) {
       const { board, lists, cards } = outcome.value;
       this.setEntities((s) => replaceBoard(s, board, lists, cards));
@@ -146,6 +147,7 @@ export class TaskStore {
     } else {
       this.set({ boardLoading: false, boardError: errorText(outcome.error) });
     }
+    return true;
   }
 
   async createBoard(token: string, name: string): Promise<TaskBoard | null> {

@@ -1,4 +1,5 @@
-// Non-React surface of the realtime client; components use "./useRealtimeStatus" for its status.
+// The realtime client's surface; it imports no React (a component that shows the
+// connection subscribes through `subscribeStatus` and `getStatus`).
 export { RealtimeClient, AUTH_WATCHDOG_MS, FORCED_RECONNECT_MIN_INTERVAL_MS } from "./realtimeClient";
 export type { PresenceState, RealtimeClientOptions, RealtimeLogger } from "./realtimeClient";
 export type { ConnectionState, RealtimeStatus } from "./status";

@@ -3,7 +3,7 @@ import { directMessageName } from "../../messaging/authors";
 import { ChatArea } from "../../messaging/ChatArea";
 import { messageOperations } from "../../messaging/operations/operationsInstance";
 import { PinnedButton } from "../../messaging/operations/PinnedButton";
-import { useWorkspace } from "./workspaceStore";
+import { useWorkspace } from "./useWorkspace";
 
 /** A direct message is named after the other person; channels carry "#". */
 function ChannelTitle({ channel }: { channel: Channel }) {

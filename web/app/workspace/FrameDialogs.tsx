@@ -1,5 +1,6 @@
 import { Dialog } from "../ui/Dialog";
-import { frameDialogs, useFrameDialogs } from "./frameDialogs";
+import { frameDialogs } from "./frameDialogs";
+import { useFrameDialogs } from "./useFrameDialogs";
 
 // Each dialog's content arrives with its own screen; until then the frame
 // opens and closes them under their titles so the entry points work.

@@ -5,8 +5,8 @@ import logoMark from "../../assets/logo-mark.svg";
 import { openFrameDialog } from "./frameDialogs";
 import { initialsOf, orgTileColor } from "./orgTiles";
 import { ProfileMenu } from "./ProfileMenu";
-import { handleOrgSwitch } from "./useOrgSwitch";
-import { useWorkspace } from "./workspaceStore";
+import { handleOrgSwitch } from "./orgSwitch";
+import { useWorkspace } from "./useWorkspace";
 
 export interface OrganizationRailProps {
   activeOrgId: string | null;

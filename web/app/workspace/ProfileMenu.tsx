@@ -4,7 +4,7 @@ import { Tooltip } from "../ui/Tooltip";
 import { openFrameDialog } from "./frameDialogs";
 import { initialsOf } from "./orgTiles";
 import { displayName } from "./frameState";
-import { useWorkspace } from "./workspaceStore";
+import { useWorkspace } from "./useWorkspace";
 
 const itemClass = "flex h-9 cursor-pointer items-center rounded-md px-2.5 text-sm text-ink outline-none data-[highlighted]:bg-accent-soft";
 

@@ -3,7 +3,7 @@ import { cn } from "../ui/cn";
 import { OrganizationRail } from "./OrganizationRail";
 import { SidebarHeader } from "./SidebarHeader";
 import type { WorkspaceNavigation } from "./useWorkspaceSelection";
-import { useWorkspace } from "./workspaceStore";
+import { useWorkspace } from "./useWorkspace";
 
 // A plain channel list until the full channel and direct-message sections replace it.
 function ChannelList({ navigation }: { navigation: WorkspaceNavigation }) {

@@ -4,7 +4,8 @@ import { cn } from "../ui/cn";
 import { openFrameDialog } from "./frameDialogs";
 import { orgMenuLetter } from "./orgTiles";
 import type { WorkspaceNavigation } from "./useWorkspaceSelection";
-import { useWorkspace, workspaceActions } from "./workspaceStore";
+import { useWorkspace } from "./useWorkspace";
+import { workspaceActions } from "./workspaceStore";
 
 const itemClass = "flex h-9 cursor-pointer items-center rounded-md px-2.5 text-sm text-ink outline-none data-[highlighted]:bg-accent-soft";
 

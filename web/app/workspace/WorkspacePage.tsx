@@ -10,7 +10,7 @@ import { Sidebar } from "./Sidebar";
 import { initialiseWorkspaceFrame, retryWorkspaceLoad, useWorkspaceLoading } from "./useWorkspaceLoading";
 import { LoadErrorNotice } from "./WorkspaceScreens";
 import { useWorkspaceSelection } from "./useWorkspaceSelection";
-import { useWorkspace } from "./workspaceStore";
+import { useWorkspace } from "./useWorkspace";
 
 export function WorkspacePage() {
   useState(initialiseWorkspaceFrame);

@@ -1,5 +1,4 @@
 import { createStore } from "zustand/vanilla";
-import { useStore } from "zustand";
 import { registerSessionHook } from "../../api/session/sessionHooks";
 
 export type OrgSettingsTab = "overview" | "members";
@@ -21,10 +20,6 @@ const closed: FrameDialogs = {
 };
 
 export const frameDialogs = createStore<FrameDialogs>(() => ({ ...closed }));
-
-export function useFrameDialogs<T>(select: (state: FrameDialogs) => T): T {
-  return useStore(frameDialogs, select);
-}
 
 export function openFrameDialog(change: Partial<FrameDialogs>): void {
   frameDialogs.setState(change);

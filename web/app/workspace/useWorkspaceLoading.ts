@@ -18,7 +18,8 @@ import {
   loadUserOrganizations,
   type LoadScope,
 } from "./loaders";
-import { DEFAULT_ORG_NAME, useWorkspace, workspaceActions, workspaceStore } from "./workspaceStore";
+import { useWorkspace } from "./useWorkspace";
+import { DEFAULT_ORG_NAME, workspaceActions, workspaceStore } from "./workspaceStore";
 
 /** The frame's load key; loaders compare against it when their answers arrive. */
 export const workspaceLoadKeys = new LoadKeyHolder(computeLoadKey(null, null, false));

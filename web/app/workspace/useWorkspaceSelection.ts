@@ -5,7 +5,7 @@ import { decideChannelSelection, fallbackChannel, parseView, type WorkspaceView 
 import { openFrameDialog } from "./frameDialogs";
 import { workspaceIntegrations } from "./integrations";
 import { reloadChannelList } from "./useWorkspaceLoading";
-import { useWorkspace } from "./workspaceStore";
+import { useWorkspace } from "./useWorkspace";
 
 type ParamChange = Record<string, string | null>;
 

@@ -1,5 +1,4 @@
 import { createStore } from "zustand/vanilla";
-import { useStore } from "zustand";
 import type { Channel } from "../../api/chat/channels";
 import { applyPresenceEntries, memberPresence, type PresenceMap } from "../../messaging/presence";
 import { raiseReadMark, type ReadMarks } from "../../messaging/readMarks";
@@ -56,10 +55,6 @@ export function initialWorkspaceState(): WorkspaceState {
 }
 
 export const workspaceStore = createStore<WorkspaceState>(initialWorkspaceState);
-
-export function useWorkspace<T>(select: (state: WorkspaceState) => T): T {
-  return useStore(workspaceStore, select);
-}
 
 /** Channel-list order: oldest first; channels without an owner belong to the open organization. */
 export function normaliseChannels(channels: readonly Channel[], orgId: string): Channel[] {

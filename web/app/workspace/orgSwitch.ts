@@ -1,4 +1,3 @@
-import { useCallback } from "react";
 import { switchWorkspace } from "../../api/session/orgSwitch";
 import { sessionStore } from "../../api/session/sessionState";
 import { tokenOrgId } from "../../api/session/tokens";
@@ -15,8 +14,4 @@ export function handleOrgSwitch(orgId: string): Promise<boolean> {
     isDark: theme === "dark",
     bgColor: getComputedStyle(document.body).backgroundColor,
   });
-}
-
-export function useOrgSwitch(): (orgId: string) => Promise<boolean> {
-  return useCallback((orgId: string) => handleOrgSwitch(orgId), []);
 }

@@ -1,9 +1,13 @@
+import { lazy, Suspense } from "react";
 import { ChannelPane } from "./ChannelPane";
 import { chooseContent, type WorkspaceView } from "./channelSelection";
 import type { WorkspaceNavigation } from "./useWorkspaceSelection";
 import { retryWorkspaceLoad } from "./useWorkspaceLoading";
 import { ChannelUnavailable, ViewPlaceholder, WelcomeScreen, WorkspaceLoadError } from "./WorkspaceScreens";
 import { useWorkspace } from "./useWorkspace";
+
+// The task boards load on first use, in a chunk of their own.
+const TasksView = lazy(() => import("../../tasks/TasksView"));
 
 const VIEW_TITLES: Record<WorkspaceView, string> = {
   invites: "Invitations",
@@ -30,6 +34,17 @@ export function ContentChooser({ navigation, currentUserId }: { navigation: Work
 
   switch (choice.kind) {
     case "view":
+      if (choice.view === "tasks") {
+        return (
+          <Suspense fallback={null}>
+            <TasksView
+              boardId={navigation.boardId}
+              currentUserId={currentUserId}
+              onSelectBoard={(boardId) => (boardId ? navigation.selectBoard(boardId) : navigation.showView("tasks"))}
+            />
+          </Suspense>
+        );
+      }
       return <ViewPlaceholder title={VIEW_TITLES[choice.view]} />;
     case "assistant":
       return <ViewPlaceholder title="Assistant" />;

@@ -42,6 +42,17 @@ describe("loadChannels", () => {
     expect(state.channelError).toBeNull();
   });
 
+  it("passes the list through the local read marks", async () => {
+    workspaceActions.raiseReadMark("a", 42);
+    const stale = { ...channel("a", "2024-01-01T00:00:00Z"), last_message_seq: 40, unread_count: 3 };
+    const newer = { ...channel("b", "2024-01-02T00:00:00Z"), last_message_seq: 43, unread_count: 2 };
+    await loadChannels(scope({ listChannels: vi.fn(async () => [stale, newer]) }));
+    expect(workspaceStore.getState().channels.map((c) => [c.id, c.unread_count])).toEqual([
+      ["a", 0],
+      ["b", 2],
+    ]);
+  });
+
   it.each<[string, unknown, { invalid: boolean; error: string | null; loaded: boolean }]>([
     ["401 ends the session", new CorvaneApiError("no", 401, null), { invalid: true, error: null, loaded: false }],
     ["403 is an empty workspace", new CorvaneApiError("no", 403, null), { invalid: false, error: null, loaded: true }],

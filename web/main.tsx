@@ -10,7 +10,9 @@ import { browserGuardContext } from "./app/routing/guardContext";
 import { createRoutes } from "./app/routing/routes";
 import { installWorkspaceIntegrations, missingWorkspaceIntegrations } from "./app/workspace/integrations";
 import { workspaceActions } from "./app/workspace/workspaceStore";
+import { navigateToChannel } from "./messaging/messageJump";
 import { installMessaging } from "./messaging/messagingWiring";
+import { installMessageOperations } from "./messaging/operations/operationsInstance";
 import { installTasks } from "./tasks/tasksWiring";
 
 scheduleSplashDismissal(document, window.localStorage);
@@ -19,12 +21,13 @@ applyInitialTheme();
 wireSessionToRealtime();
 installWorkspaceIntegrations(installMessaging({ onReadUpTo: (channelId, seq) => workspaceActions.raiseReadMark(channelId, seq) }));
 installWorkspaceIntegrations(installTasks());
+installWorkspaceIntegrations(installMessageOperations());
 installWorkspaceIntegrations({
-  // Neither the thread panel nor the notification prompt is part of this build
-  // yet; their own wiring takes these places.
-  closeThread: () => {},
+  // The notification prompt is not part of this build yet; its own wiring
+  // takes this place.
   requestNotificationPermission: () => {},
 });
+installWorkspaceIntegrations({ navigateToChannel });
 const notInstalled = missingWorkspaceIntegrations();
 if (notInstalled.length > 0) console.error("[MainApp] Workspace integrations never installed:", notInstalled.join(", "));
 

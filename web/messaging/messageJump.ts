@@ -1,5 +1,6 @@
 import { createStore } from "zustand/vanilla";
 import type { MessageEndpoints } from "../api/chat/messages";
+import { navigateTo, pathWithParams } from "../api/session/navigation";
 import type { ChannelStore } from "./channelStore";
 import { highestSeq, lowestSeqMessage } from "./messageOrder";
 import type { Message } from "./messageTypes";
@@ -124,6 +125,15 @@ export async function fillGap(store: ChannelStore, channelId: string, token: str
   const reached = await store.catchUpMessages(channelId, token, gap.afterSeq);
   if (reached === 0) return "failed";
   return narrowedGap(gap, reached);
+}
+
+/**
+ * The workspace frame's way in for modules outside it (pins, the activity feed, files,
+ * search): open a channel by address and, when a message is named, centre and light it.
+ */
+export function navigateToChannel(channelId: string, messageId?: string): void {
+  if (messageId) requestMessageJump(channelId, messageId);
+  navigateTo(pathWithParams("/", { channelId }), { replace: true });
 }
 
 // The end-to-end suite asks for jumps the way pins, the activity feed and search do.

@@ -9,6 +9,10 @@ import { useWorkspace } from "./useWorkspace";
 // The task boards load on first use, in a chunk of their own.
 const TasksView = lazy(() => import("../../tasks/TasksView"));
 
+// Home and Activity load on first use, in a chunk of their own.
+const HomeScreen = lazy(() => import("../../home/HomeScreens").then((module) => ({ default: module.HomeScreen })));
+const ActivityScreen = lazy(() => import("../../home/HomeScreens").then((module) => ({ default: module.ActivityScreen })));
+
 const VIEW_TITLES: Record<WorkspaceView, string> = {
   invites: "Invitations",
   home: "Home",
@@ -34,6 +38,14 @@ export function ContentChooser({ navigation, currentUserId }: { navigation: Work
 
   switch (choice.kind) {
     case "view":
+      if (choice.view === "home" || choice.view === "activity") {
+        const Screen = choice.view === "home" ? HomeScreen : ActivityScreen;
+        return (
+          <Suspense fallback={null}>
+            <Screen currentUserId={currentUserId} navigateToChannel={navigation.navigateToChannel} />
+          </Suspense>
+        );
+      }
       if (choice.view === "tasks") {
         return (
           <Suspense fallback={null}>

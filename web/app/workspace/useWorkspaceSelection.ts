@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from "react";
 import { useSearchParams } from "react-router-dom";
 import { getRealtimeClient } from "../../api/realtime";
+import { requestMessageJump } from "../../messaging/messageJump";
 import { decideChannelSelection, fallbackChannel, parseView, type WorkspaceView } from "./channelSelection";
 import { openFrameDialog } from "./frameDialogs";
 import { workspaceIntegrations } from "./integrations";
@@ -18,7 +19,7 @@ export interface WorkspaceNavigation {
   selectBoard(boardId: string): void;
   showApps(): void;
   showInvitations(): void;
-  /** Opens a channel from a message link or an activity item; the message itself is not used. */
+  /** Opens a channel from a message link or an activity item, centred on the message when one is named. */
   navigateToChannel(channelId: string, messageId?: string): void;
 }
 
@@ -150,7 +151,10 @@ export function useWorkspaceSelection({ token, userId, accessible, transitioning
         change({ view: "apps" });
       },
       showInvitations: () => change({ view: "invites" }),
-      navigateToChannel: (channelId) => selectChannel(channelId),
+      navigateToChannel: (channelId, messageId) => {
+        if (messageId) requestMessageJump(channelId, messageId);
+        selectChannel(channelId);
+      },
     }),
     [selectedChannelId, view, boardId, selectChannel, change],
   );

@@ -69,7 +69,8 @@ constexpr const char* kScript = R"JS(
   });
   await until("grace's message", () =>
     [...document.querySelectorAll("[data-message-id]")].some((item) => item.textContent.includes(text)), 30000);
-  const shownAfter = document.querySelectorAll("[data-message-id]").length;
+  // The list draws only the rows near the view: count the copies of the new message, not all rows.
+  const copies = [...document.querySelectorAll("[data-message-id]")].filter((item) => item.textContent.includes(text)).length;
 
   // A long channel in this engine: scrolling to the top loads older pages, and the
   // message the reader was looking at stays where it was on screen.
@@ -81,13 +82,15 @@ constexpr const char* kScript = R"JS(
     scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight < 2);
   const shifts = [];
   for (let round = 0; round < 2; round += 1) {
-    const loaded = document.querySelectorAll("[data-message-id]").length;
     scroller.scrollTop = 0;
     await new Promise((resolve) => requestAnimationFrame(resolve));
+    // The list draws only the rows near the view: an older page shows as a new first row.
+    const firstRow = () => document.querySelector("[data-message-id]")?.getAttribute("data-message-id");
+    const firstBefore = firstRow();
     const top = () => scroller.getBoundingClientRect().top;
     const reading = [...document.querySelectorAll("[data-message-id]")].find((item) => item.getBoundingClientRect().bottom > top());
     const offset = reading.getBoundingClientRect().top - top();
-    await until("an older page", () => document.querySelectorAll("[data-message-id]").length > loaded, 30000);
+    await until("an older page", () => firstRow() !== firstBefore, 30000);
     await until("the page in place", () => !document.body.textContent.includes("Loading older messages..."));
     await new Promise((resolve) => setTimeout(resolve, 500));
     shifts.push(Math.round(reading.getBoundingClientRect().top - top() - offset));
@@ -96,7 +99,7 @@ constexpr const char* kScript = R"JS(
     path: location.pathname,
     sentStatus: sent.status,
     shownBefore,
-    shownAfter,
+    copies,
     signedInAs: localStorage.getItem("userId") !== null,
     shifts,
   };
@@ -138,7 +141,7 @@ TEST(LiveService, SignsInAndReceivesAMessageAsItIsPosted) {
     EXPECT_EQ(r.value("path", ""), "/");
     EXPECT_EQ(r.value("sentStatus", 0), 201);
     EXPECT_GT(r.value("shownBefore", 0), 0);
-    EXPECT_EQ(r.value("shownAfter", 0), r.value("shownBefore", 0) + 1);
+    EXPECT_EQ(r.value("copies", 0), 1);
     EXPECT_TRUE(r.value("signedInAs", false));
     EXPECT_EQ(r.value("shifts", json::array()), (json{0, 0})) << "the reader's message moved when an older page came";
     EXPECT_EQ(host.quit(), 0);

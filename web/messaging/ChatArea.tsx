@@ -7,10 +7,14 @@ import type { ChannelStore } from "./channelStore";
 import { channelStore } from "./channelStoreInstance";
 import { MessageList } from "./MessageList";
 import type { Message } from "./messageTypes";
+import { MessageOperationsContext } from "./operations/MessageOperationsContext";
+import type { MessageOperations } from "./operations/messageOperations";
+import { messageOperations } from "./operations/operationsInstance";
 import { PlainComposer } from "./PlainComposer";
 import { ProfilePanel } from "./ProfilePanel";
 import { ProfilePanelStore, type ProfileLoader } from "./profilePanelStore";
 import { retryMessage, sendMessage, type SendDependencies } from "./sendFlow";
+import { ThreadPanel } from "./threads/ThreadPanel";
 
 export interface ChatAreaProps {
   channel: ChatChannel;
@@ -22,6 +26,7 @@ export interface ChatAreaProps {
   store?: ChannelStore;
   sendDependencies?: SendDependencies;
   loadProfile?: ProfileLoader;
+  operations?: MessageOperations;
 }
 
 const defaultSendDependencies: SendDependencies = {
@@ -43,6 +48,7 @@ export function ChatArea({
   store = channelStore,
   sendDependencies = defaultSendDependencies,
   loadProfile,
+  operations = messageOperations,
 }: ChatAreaProps) {
   const state = useStore(store.state);
   const showing = state.channelId === channel.id;
@@ -59,6 +65,12 @@ export function ChatArea({
     [shown?.messageOrder, shown?.messages],
   );
   const memberMap = useMemo(() => new Map(members.map((member) => [member.id, member])), [members]);
+  const operationsScope = useMemo(() => ({ operations, currentUserId, members: memberMap }), [operations, currentUserId, memberMap]);
+  // Pins, bookmarks, the hovered message and the thread panel belong to the open channel.
+  useEffect(() => {
+    operations.openChannel(channel.id);
+    return () => operations.closeChannel();
+  }, [operations, channel.id]);
 
   const reportedUnavailable = useRef<string | null>(null);
   useEffect(() => {
@@ -81,29 +93,32 @@ export function ChatArea({
   return (
     <div className="flex h-full min-h-0 w-full">
       <section aria-label={conversationLabel(channel)} className="flex min-w-0 flex-1 flex-col bg-surface">
-        <MessageList
-          store={store}
-          channelId={channel.id}
-          messages={messages}
-          loading={loading}
-          loadingOlder={showing && state.loadingOlder}
-          error={showing ? state.error : null}
-          intro={
-            <div className="px-5 pb-2 pt-6">
-              <h2 className="text-xl font-semibold text-ink">#{channel.name}</h2>
-              <p className="mt-1 text-sm text-ink-muted">
-                This is the very beginning of the #{channel.name} channel.{description ? ` ${description}` : ""}
-              </p>
-            </div>
-          }
-          members={memberMap}
-          currentUserId={currentUserId}
-          getToken={sendDependencies.getToken}
-          onRetry={handleRetry}
-          onOpenProfile={openProfile}
-        />
+        <MessageOperationsContext.Provider value={operationsScope}>
+          <MessageList
+            store={store}
+            channelId={channel.id}
+            messages={messages}
+            loading={loading}
+            loadingOlder={showing && state.loadingOlder}
+            error={showing ? state.error : null}
+            intro={
+              <div className="px-5 pb-2 pt-6">
+                <h2 className="text-xl font-semibold text-ink">#{channel.name}</h2>
+                <p className="mt-1 text-sm text-ink-muted">
+                  This is the very beginning of the #{channel.name} channel.{description ? ` ${description}` : ""}
+                </p>
+              </div>
+            }
+            members={memberMap}
+            currentUserId={currentUserId}
+            getToken={sendDependencies.getToken}
+            onRetry={handleRetry}
+            onOpenProfile={openProfile}
+          />
+        </MessageOperationsContext.Provider>
         <PlainComposer conversationLabel={conversationLabel(channel)} disabled={loading} onSend={handleSend} />
       </section>
+      <ThreadPanel operations={operations} members={memberMap} currentUserId={currentUserId} />
       {profileUserId && (
         <SidePanel>
           <ProfilePanel store={profiles} currentUserId={currentUserId} />

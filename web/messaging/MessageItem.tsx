@@ -6,6 +6,7 @@ import { CallCard } from "./CallCard";
 import type { CallCardInfo } from "./callNotices";
 import type { Message } from "./messageTypes";
 import { sanitizeMessageHtml } from "./sanitizeMessageHtml";
+import { useMessageItemOperations } from "./operations/useMessageItemOperations";
 
 export interface MessageItemProps {
   message: Message;
@@ -22,6 +23,7 @@ const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute:
 
 function MessageItemView({ message, call, showHeader, author, highlighted = false, onRetry, onOpenProfile }: MessageItemProps) {
   const html = useMemo(() => sanitizeMessageHtml(message.text), [message.text]);
+  const operations = useMessageItemOperations(message);
   const time = timeFormat.format(message.timestamp);
   const canOpenProfile = !message.isBot && message.userId !== "";
   const openProfile = () => {
@@ -41,8 +43,9 @@ function MessageItemView({ message, call, showHeader, author, highlighted = fals
       id={`message-${message.id}`}
       data-message-id={message.id}
       data-highlighted={highlighted || undefined}
+      {...operations.hoverProps}
       className={cn(
-        "group flex gap-3 px-5 transition-colors duration-500 hover:bg-message-hover",
+        "group relative flex gap-3 px-5 transition-colors duration-500 hover:bg-message-hover",
         highlighted && "bg-highlight-soft hover:bg-highlight-soft",
         showHeader ? "pt-3 pb-1" : "py-0.5",
         message._failed && "border-l-2 border-danger bg-danger-soft/40",
@@ -78,12 +81,16 @@ function MessageItemView({ message, call, showHeader, author, highlighted = fals
             <SendState message={message} onRetry={onRetry} />
           </div>
         )}
-        {call ? (
-          <CallCard call={call} />
-        ) : (
-          <div className="message-body break-words text-sm leading-relaxed text-ink" dangerouslySetInnerHTML={{ __html: html }} />
-        )}
+        {operations.editor ??
+          (call ? (
+            <CallCard call={call} />
+          ) : (
+            <div className="message-body break-words text-sm leading-relaxed text-ink" dangerouslySetInnerHTML={{ __html: html }} />
+          ))}
+        {operations.poll}
+        {operations.footer}
       </div>
+      {operations.chrome}
     </div>
   );
 }

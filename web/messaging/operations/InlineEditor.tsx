@@ -1,0 +1,74 @@
+import { Placeholder } from "@tiptap/extensions";
+import { EditorContent, Extension, useEditor } from "@tiptap/react";
+import StarterKit from "@tiptap/starter-kit";
+import { useEffect, useRef, useState } from "react";
+import { sanitizeMessageHtml } from "../sanitizeMessageHtml";
+
+export interface InlineEditorProps {
+  /** The message's current HTML; the editor follows it until the user types. */
+  html: string;
+  placeholder: string;
+  /** Resolves when saved; a rejection keeps the editor open. */
+  onSave(html: string): Promise<void>;
+  onCancel(): void;
+}
+
+/** A small rich-text editor for edits, so a message keeps its formatting. Enter saves, Shift+Enter breaks the line. */
+export function InlineEditor({ html, placeholder, onSave, onCancel }: InlineEditorProps) {
+  const [saving, setSaving] = useState(false);
+  const saveRef = useRef<() => void>(() => {});
+  const editor = useEditor({
+    extensions: [
+      StarterKit.configure({ heading: false, horizontalRule: false, blockquote: false }),
+      Placeholder.configure({ placeholder }),
+      Extension.create({
+        name: "saveOnEnter",
+        addKeyboardShortcuts: () => ({
+          Enter: () => {
+            saveRef.current();
+            return true;
+          },
+          Escape: () => {
+            onCancel();
+            return true;
+          },
+        }),
+      }),
+    ],
+    content: sanitizeMessageHtml(html),
+    autofocus: "end",
+    editorProps: { attributes: { "aria-label": placeholder, class: "message-body min-h-8 px-2 py-1.5 text-sm text-ink outline-none" } },
+  });
+
+  useEffect(() => {
+    if (editor && !editor.isFocused) editor.commands.setContent(sanitizeMessageHtml(html));
+  }, [editor, html]);
+
+  saveRef.current = () => {
+    if (!editor || saving) return;
+    setSaving(true);
+    onSave(editor.getHTML()).then(
+      () => setSaving(false),
+      () => setSaving(false),
+    );
+  };
+
+  return (
+    <div className="mt-1 rounded-md border border-hair-strong bg-surface">
+      <EditorContent editor={editor} />
+      <div className="flex justify-end gap-2 border-t border-hair px-2 py-1.5">
+        <button type="button" onClick={onCancel} className="rounded-md px-2.5 py-1 text-xs font-medium text-ink hover:bg-surface-sunken">
+          Cancel
+        </button>
+        <button
+          type="button"
+          onClick={() => saveRef.current()}
+          disabled={saving}
+          className="rounded-md bg-accent px-2.5 py-1 text-xs font-medium text-ink-inverse hover:bg-accent-hover disabled:opacity-60"
+        >
+          Save
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,117 @@
+import { Pencil, Trash2 } from "lucide-react";
+import { memo, useMemo, useState } from "react";
+import { messageAuthor, type ChatMember } from "../authors";
+import { Avatar } from "../Avatar";
+import { ConfirmDeleteDialog } from "../operations/ConfirmDeleteDialog";
+import { InlineEditor } from "../operations/InlineEditor";
+import type { MessageOperations } from "../operations/messageOperations";
+import { ReactionChips } from "../operations/ReactionChips";
+import { sanitizeMessageHtml } from "../sanitizeMessageHtml";
+import type { ThreadReply } from "./replyRules";
+
+export interface ThreadReplyItemProps {
+  reply: ThreadReply;
+  channelId: string;
+  operations: MessageOperations;
+  members: ReadonlyMap<string, ChatMember>;
+  currentUserId: string | null;
+}
+
+const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit" });
+
+function ThreadReplyItemView({ reply, channelId, operations, members, currentUserId }: ThreadReplyItemProps) {
+  const [hovered, setHovered] = useState(false);
+  const [editing, setEditing] = useState(false);
+  const [deleting, setDeleting] = useState(false);
+  const html = useMemo(() => sanitizeMessageHtml(reply.text), [reply.text]);
+  const confirmed = !reply._optimistic && !reply._failed;
+  const own = confirmed && !!currentUserId && reply.userId === currentUserId;
+  const name = reply.author
+    ? `${reply.author.firstName} ${reply.author.lastName}`.trim() || messageAuthor({ userId: reply.userId, isBot: false, botName: null }, members, currentUserId).name
+    : messageAuthor({ userId: reply.userId, isBot: false, botName: null }, members, currentUserId).name;
+  const author = messageAuthor({ userId: reply.userId, isBot: false, botName: null }, members, currentUserId);
+
+  if (reply.deleted) {
+    return <div className="px-4 py-1 text-sm italic text-ink-subtle">[Message deleted]</div>;
+  }
+
+  return (
+    <div
+      className="group relative flex gap-2.5 px-4 py-1.5 hover:bg-message-hover"
+      data-reply-id={reply.id}
+      onMouseEnter={() => setHovered(true)}
+      onMouseLeave={() => setHovered(false)}
+    >
+      <Avatar userId={reply.userId} initials={author.initials} kind={author.kind} size={28} />
+      <div className="min-w-0 flex-1">
+        <div className="flex items-baseline gap-2">
+          <span className="text-sm font-semibold text-ink">{name}</span>
+          <time className="text-xs text-ink-subtle">{timeFormat.format(reply.timestamp)}</time>
+          {reply._failed && (
+            <span className="flex items-baseline gap-2 text-xs">
+              <span className="text-danger" title={reply._error}>
+                (failed to send)
+              </span>
+              <button type="button" onClick={() => void operations.threads.retry(reply.id)} className="font-medium text-ink hover:underline">
+                Retry
+              </button>
+            </span>
+          )}
+          {reply.edited && confirmed && <span className="text-xs text-ink-subtle">(edited)</span>}
+        </div>
+        {editing ? (
+          <InlineEditor
+            html={reply.text}
+            placeholder="Edit reply..."
+            onCancel={() => setEditing(false)}
+            onSave={async (text) => {
+              console.log("[ThreadReplyItem] Saving edit with content:", text);
+              try {
+                await operations.api.editThreadReply({ channelId, threadId: reply.id, text });
+                setEditing(false);
+              } catch (error) {
+                console.error("Failed to edit thread reply:", error);
+                throw error;
+              }
+            }}
+          />
+        ) : (
+          <div className="message-body break-words text-sm leading-relaxed text-ink" dangerouslySetInnerHTML={{ __html: html }} />
+        )}
+        {confirmed && (
+          <ReactionChips
+            reactions={reply.reactions}
+            onToggle={(emoji) => void operations.toggleReplyReaction(reply.id, emoji)}
+            onPick={(emoji) => void operations.toggleReplyReaction(reply.id, emoji, true)}
+          />
+        )}
+      </div>
+      {own && hovered && !editing && (
+        <div className="absolute -top-3 right-3 flex gap-0.5 rounded-md border border-hair bg-surface p-0.5 shadow-popover">
+          <button type="button" title="Edit reply" aria-label="Edit reply" onClick={() => setEditing(true)} className="rounded p-1 text-ink-muted hover:bg-surface-sunken">
+            <Pencil className="size-3.5" strokeWidth={1.75} />
+          </button>
+          <button type="button" title="Delete reply" aria-label="Delete reply" onClick={() => setDeleting(true)} className="rounded p-1 text-ink-muted hover:bg-surface-sunken">
+            <Trash2 className="size-3.5" strokeWidth={1.75} />
+          </button>
+        </div>
+      )}
+      {deleting && (
+        <ConfirmDeleteDialog
+          open
+          title="Delete Reply"
+          text="Are you sure you want to delete this reply? This action cannot be undone."
+          onOpenChange={setDeleting}
+          onConfirm={() =>
+            operations.api.deleteThreadReply({ channelId, threadId: reply.id }).then(
+              () => setDeleting(false),
+              (error: unknown) => console.error("Failed to delete thread reply:", error),
+            )
+          }
+        />
+      )}
+    </div>
+  );
+}
+
+export const ThreadReplyItem = memo(ThreadReplyItemView);

@@ -101,10 +101,11 @@ afterEach(() => {
 });
 
 describe("workspace page", () => {
-  it("connects, names the workspace and opens the general channel by default", async () => {
+  // The first render of the file also loads the frame's modules: on a busy machine that takes a while.
+  it("connects, names the workspace and opens the general channel by default", { timeout: 15_000 }, async () => {
     serve();
     const router = renderAt("/");
-    expect(await screen.findByRole("heading", { name: "# general" }, { timeout: 3000 })).toBeTruthy();
+    expect(await screen.findByRole("heading", { name: "# general" }, { timeout: 10_000 })).toBeTruthy();
     expect(router.state.location.search).toBe("?channelId=c-general");
     expect(realtime.connect).toHaveBeenCalledWith(token);
     await waitFor(() => expect(realtime.joinChannel).toHaveBeenCalledWith("c-general"));

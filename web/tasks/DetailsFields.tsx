@@ -6,7 +6,7 @@ import { startOfDay } from "date-fns";
 import { cn } from "../app/ui/cn";
 import { sanitizeMessageHtml } from "../messaging/sanitizeMessageHtml";
 import { htmlToPlain, normaliseDescription, plainToHtml, sameDescription } from "./detailsText";
-import { positionBetween } from "./positions";
+import { listChoicePosition } from "./positions";
 import { displayName, formatShortDate, initials, isOverdue, type Person } from "./roster";
 import { taskStore } from "./taskStore";
 import type { TaskCard, TaskList } from "./taskTypes";
@@ -116,13 +116,6 @@ export function DueDateField({ token, card }: FieldProps) {
       </Popover.Root>
     </div>
   );
-}
-
-/** The card goes to the end of the chosen list; its own list changes nothing. */
-export function listChoicePosition(card: TaskCard, targetListId: string, cardIds: readonly string[], cards: Readonly<Record<string, TaskCard | undefined>>): number | null {
-  if (targetListId === card.listId) return null;
-  const positions = cardIds.filter((id) => id !== card.id).flatMap((id) => cards[id]?.position ?? []);
-  return positionBetween(positions.length ? Math.max(...positions) : null, null);
 }
 
 export function ListField({ token, card, lists }: FieldProps & { lists: readonly TaskList[] }) {

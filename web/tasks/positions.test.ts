@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { positionAfterLast, positionBetween, sortIdsByPosition } from "./positions";
+import { listChoicePosition, positionAfterLast, positionBetween, sortIdsByPosition } from "./positions";
 
 describe("positions", () => {
   it.each([
@@ -21,5 +21,12 @@ describe("positions", () => {
     const items = { b: { id: "b", position: 5 }, B: { id: "B", position: 5 }, a: { id: "a", position: 1 } };
     expect(sortIdsByPosition(["b", "B", "a"], items)).toEqual(["a", "B", "b"]);
     expect(sortIdsByPosition(["B", "b", "a", "gone"], items)).toEqual(["a", "B", "b"]);
+  });
+
+  it("choosing another list puts the card after its last card; its own list does nothing", () => {
+    const items = { a: { id: "a", position: 1024 }, b: { id: "b", position: 4096 }, c: { id: "c", position: 100 } };
+    expect(listChoicePosition({ id: "c", listId: "l1" }, "l2", ["a", "b"], items)).toBe(5120);
+    expect(listChoicePosition({ id: "c", listId: "l1" }, "l3", [], items)).toBe(1024);
+    expect(listChoicePosition({ id: "c", listId: "l1" }, "l1", ["c", "a"], items)).toBeNull();
   });
 });

@@ -38,3 +38,18 @@ export function sortIdsByPosition(ids: readonly string[], items: Readonly<Record
   }
   return present.sort(comparePositioned).map((item) => item.id);
 }
+
+/**
+ * Where a card chosen into another list goes: after that list's last card
+ * (itself left out). Null when it is the card's own list: nothing to do.
+ */
+export function listChoicePosition(
+  card: { id: string; listId: string },
+  targetListId: string,
+  targetCardIds: readonly string[],
+  items: Readonly<Record<string, Positioned | undefined>>,
+): number | null {
+  if (targetListId === card.listId) return null;
+  const positions = targetCardIds.filter((id) => id !== card.id).flatMap((id) => items[id]?.position ?? []);
+  return positionAfterLast(positions);
+}

@@ -37,7 +37,7 @@ export function InlineEditor({ html, placeholder, onSave, onCancel }: InlineEdit
     ],
     content: sanitizeMessageHtml(html),
     autofocus: "end",
-    editorProps: { attributes: { "aria-label": placeholder, class: "message-body min-h-8 px-2 py-1.5 text-sm text-ink outline-none" } },
+    editorProps: { attributes: { role: "textbox", "aria-multiline": "true", "aria-label": placeholder, class: "message-body min-h-8 px-2 py-1.5 text-sm text-ink outline-none" } },
   });
 
   useEffect(() => {

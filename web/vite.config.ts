@@ -27,6 +27,9 @@ export default defineConfig({
   server: { host: "127.0.0.1", port: 5173, strictPort: true },
   test: {
     environment: "node",
+    // The first test of a file also pays for loading its module graph into jsdom,
+    // which takes seconds on a busy two-core machine.
+    testTimeout: 20_000,
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**", "dist-e2e/**"],
   },

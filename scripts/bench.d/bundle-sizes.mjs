@@ -42,11 +42,8 @@ const start = closure([...entries, ...preloads]);
 
 function screen(label, prefix) {
   const page = chunk(prefix);
-  if (!page) {
-    console.log(`bundle: ${label}: no ${prefix} chunk in the build`);
-    return new Set(start);
-  }
-  const loaded = closure([...start, page]);
+  // Without a chunk of its own the screen is part of what the index document loads.
+  const loaded = page ? closure([...start, page]) : start;
   const files = [...loaded].sort((a, b) => gzip(b) - gzip(a)).map((name) => `${name} ${kib(gzip(name))}`);
   console.log(`bundle: ${label} scripts (gzip): ${kib(total(loaded))} in ${loaded.size} files [${files.join(", ")}]`);
   return loaded;

@@ -79,6 +79,8 @@ Settings (environment):
                          generated into DATA/token-secret on first start
   CORVANE_CORS_ORIGINS   extra allowed origins, comma-separated
   CORVANE_DEMO_PASSWORD  password of the demo accounts (default corvane-demo)
+  CORVANE_PUBLIC_URL     address put into mailed links (default the service's
+                         own http://HOST:PORT); mails go to DATA/outbox/
 )";
 }
 
@@ -87,6 +89,7 @@ Settings Settings::fromEnvironment() {
   if (const char* v = std::getenv("CORVANE_TOKEN_SECRET"); v && *v) s.tokenSecret = v;
   if (const char* v = std::getenv("CORVANE_CORS_ORIGINS")) s.corsOrigins = v;
   if (const char* v = std::getenv("CORVANE_DEMO_PASSWORD"); v && *v) s.demoPassword = v;
+  if (const char* v = std::getenv("CORVANE_PUBLIC_URL"); v && *v) s.publicUrl = v;
   if (const char* v = std::getenv("CORVANE_PRESENCE_GRACE_MS"); v && *v) {
     char* end = nullptr;
     long long ms = std::strtoll(v, &end, 10);

@@ -33,6 +33,8 @@ struct Settings {
   std::optional<std::string> tokenSecret;  // CORVANE_TOKEN_SECRET
   std::string corsOrigins;                 // CORVANE_CORS_ORIGINS, comma-separated
   std::string demoPassword = "corvane-demo";  // CORVANE_DEMO_PASSWORD
+  // Where mailed links point; empty: the service's own http://HOST:PORT.
+  std::string publicUrl;  // CORVANE_PUBLIC_URL
   // How long a user with no live socket still shows as online/away.
   std::chrono::milliseconds presenceGrace{15000};  // CORVANE_PRESENCE_GRACE_MS
 

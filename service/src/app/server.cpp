@@ -13,6 +13,9 @@
 #include "main_api/routes.hpp"
 #include "realtime/socket_route.hpp"
 #include "seed/demo.hpp"
+#include "seed/demo_admin.hpp"
+#include "store/invitations.hpp"
+#include "store/org_settings.hpp"
 #include "util/ids.hpp"
 
 namespace corvane::app {
@@ -26,6 +29,8 @@ Server::Server(const Options& options, const Settings& settings) {
   fs::create_directories(options.dataDir / "cdn");
   services_ = std::make_unique<Services>(options.dataDir / "corvane.db",
                                          auth::loadOrCreateSecret(settings.tokenSecret, options.dataDir));
+  services_->invitations = store::loadOrCreateInvitationSealer(options.dataDir);
+  services_->outbox = mail::Outbox(options.dataDir / "outbox");
   if (options.seedDemo) seed::seedDemo(services_->db, settings.demoPassword);
 
   http::Router router;
@@ -35,6 +40,7 @@ Server::Server(const Options& options, const Settings& settings) {
   if (options.faultInjection) {
     faults_ = std::make_unique<http::FaultInjector>();
     registerTestRoutes(router, *faults_);
+    registerTestFixtureRoutes(router, *services_, settings.demoPassword);
     spdlog::warn("fault injection is enabled; never use this outside tests");
   }
 
@@ -55,6 +61,17 @@ Server::Server(const Options& options, const Settings& settings) {
       http::Dispatcher::Config{webRoot, fs::absolute(options.dataDir / "cdn")}, faults_.get());
   listener_ = std::make_shared<http::Listener>(ioc_, endpoint, dispatcher, upgrades_);
   port_ = listener_->port();
+  services_->publicUrl = !settings.publicUrl.empty() ? settings.publicUrl
+                         : options.host.find(':') != std::string::npos
+                             ? "http://[" + options.host + "]:" + std::to_string(port_)
+                             : "http://" + options.host + ":" + std::to_string(port_);
+  // The demo invitation mail needs the public address, known only now.
+  if (options.seedDemo) seed::seedDemoAdministration(*services_);
+  {
+    auto conn = services_->db.lock();
+    store::sealLegacyInvitationTokens(*conn, services_->invitations);
+    store::backfillSlugs(*conn);
+  }
   dispatcher->cors() = http::CorsPolicy::forService(options.host, port_, settings.corsOrigins);
   realtime::Limits limits;
   limits.presenceGrace = settings.presenceGrace;

@@ -5,7 +5,9 @@
 #include "auth/token.hpp"
 #include "db/database.hpp"
 #include "events/bus.hpp"
+#include "mail/outbox.hpp"
 #include "realtime/presence_board.hpp"
+#include "store/invitation_tokens.hpp"
 
 namespace corvane::app {
 
@@ -20,6 +22,12 @@ struct Services {
   events::Bus bus;
   // Who is online; kept by the realtime sockets, read by presence queries.
   realtime::PresenceBoard presence;
+  // Set by the server before it serves: seals invitation tokens at rest
+  // (DATA/invitation-key), the mail folder (DATA/outbox), and the address
+  // that mailed links point to (CORVANE_PUBLIC_URL or the service's own).
+  store::InvitationSealer invitations;
+  mail::Outbox outbox;
+  std::string publicUrl;
 };
 
 }  // namespace corvane::app

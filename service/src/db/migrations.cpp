@@ -125,10 +125,41 @@ CREATE TABLE workspace_statuses (
 );
 )sql";
 
+// Organization administration. Invitation tokens are no longer kept in clear:
+// the column becomes the token's SHA-256 hash and the token itself is kept
+// sealed; rows from before (token_sealed NULL, clear token in token_hash) are
+// hashed and sealed at start-up, where the key is at hand
+// (store::sealLegacyInvitationTokens). Organizations gain a slug (filled in
+// at start-up from the name) and people can ask to join a workspace.
+constexpr const char* kOrganizationAdministration = R"sql(
+ALTER TABLE invitations RENAME COLUMN token TO token_hash;
+ALTER TABLE invitations ADD COLUMN token_sealed TEXT;
+ALTER TABLE invitations ADD COLUMN status TEXT NOT NULL DEFAULT 'pending'
+  CHECK (status IN ('pending', 'accepted', 'revoked', 'replaced'));
+UPDATE invitations SET status = 'accepted' WHERE accepted_at IS NOT NULL;
+CREATE INDEX invitations_by_org ON invitations(org_id, status, created_at);
+ALTER TABLE organizations ADD COLUMN slug TEXT;
+CREATE UNIQUE INDEX organizations_by_slug ON organizations(slug);
+CREATE TABLE workspace_access_requests (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  requester_email TEXT NOT NULL,       -- lower-cased
+  status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'approved', 'denied')),
+  created_at INTEGER NOT NULL,         -- ms
+  updated_at INTEGER NOT NULL,         -- ms; moved by every repeat
+  notified_at INTEGER,                 -- ms; managers are mailed at most hourly per requester
+  reviewed_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  reviewed_at INTEGER
+);
+CREATE UNIQUE INDEX workspace_access_requests_pending
+  ON workspace_access_requests(org_id, requester_email) WHERE status = 'pending';
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
     Migration{3, "message bodies, attachments and profiles", kMessagesAttachmentsProfiles},
+    Migration{5, "organization administration", kOrganizationAdministration},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "auth/bearer.hpp"
 #include "main_api/routes.hpp"
+#include "store/invitations.hpp"
 #include "store/users.hpp"
 #include "util/ids.hpp"
 
@@ -20,22 +21,13 @@ Response pending(RequestContext& ctx, app::Services& s) {
   auto user = store::findUserById(*conn, caller.userId);
   if (!user) throw HttpError(401, "Invalid or expired token");
   auto now = util::nowMillis();
-  // Invitations to organizations the user already belongs to are not offered.
-  auto st = conn->prepare(
-      "SELECT i.token, o.name, TRIM(COALESCE(u.first_name, '') || ' ' || COALESCE(u.last_name, '')), "
-      "       i.expires_at "
-      "FROM invitations i JOIN organizations o ON o.id = i.org_id "
-      "LEFT JOIN users u ON u.id = i.invited_by "
-      "WHERE i.email = ? AND i.accepted_at IS NULL AND i.expires_at > ? "
-      "  AND NOT EXISTS (SELECT 1 FROM org_members m WHERE m.org_id = i.org_id AND m.user_id = ?) "
-      "ORDER BY i.created_at, i.id");
-  st.bindAll(user->email, now, user->id);
   json list = json::array();
-  while (st.step()) {
-    auto left = st.integer(3) - now;
-    list.push_back({{"token", st.text(0)},
-                    {"organizationName", st.text(1)},
-                    {"inviterName", st.text(2)},
+  // Invitations to organizations the user already belongs to are not offered.
+  for (const auto& inv : store::pendingInvitationsFor(*conn, s.invitations, user->email, user->id, now)) {
+    auto left = inv.expiresAt - now;
+    list.push_back({{"token", inv.token},
+                    {"organizationName", inv.organizationName},
+                    {"inviterName", inv.inviterName},
                     {"expiresInDays", (left + kMillisPerDay - 1) / kMillisPerDay}});
   }
   return Response::json(200, {{"invitations", list}});

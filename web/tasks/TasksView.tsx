@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { getStoredToken } from "../api/session/storage";
 import { useStore } from "zustand";
 import { workspaceStore } from "../app/workspace/workspaceStore";
@@ -60,7 +60,10 @@ export default function TasksView({ boardId, currentUserId, onSelectBoard }: Tas
     if (boardId && attempted === boardId && !boardInStore) onSelectBoard(null);
   }, [boardId, attempted, boardInStore, onSelectBoard]);
 
-  const roster = buildRoster(members as Person[], currentUser?.id ? { ...currentUser, id: currentUser.id } : null);
+  const roster = useMemo(
+    () => buildRoster(members as Person[], currentUser?.id ? { ...currentUser, id: currentUser.id } : null),
+    [members, currentUser],
+  );
 
   return (
     <>

@@ -1,29 +1,87 @@
 #!/usr/bin/env bash
 # Starts the reference service with the demo workspace and opens Corvane: the
 # desktop host when a display is present, otherwise the browser address.
+# Whatever way it ends (window closed, Ctrl+C, a failure), the service it
+# started is stopped.
+#
+# Settings: CORVANE_LISTEN (HOST:PORT, default 127.0.0.1:8787), CORVANE_DATA
+# (data folder, default var/demo), CORVANE_DEMO_PASSWORD. CORVANE_HOST_BIN
+# replaces the desktop host executable (the script's own test uses a stand-in).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build/release}
 cd "$root"
 listen=${CORVANE_LISTEN:-127.0.0.1:8787}
 data=${CORVANE_DATA:-$root/var/demo}
-mkdir -p "$data"
+service_bin="$build/service/corvane-service"
+host_bin=${CORVANE_HOST_BIN:-$build/host/corvane}
+host_addr=${listen%:*}
+port=${listen##*:}
 
-"$build/service/corvane-service" --listen "$listen" --data "$data" --web "$root/web/dist" --seed demo &
-service_pid=$!
+service_pid=
 host_pid=
+log_dir=
+# Runs once, from the EXIT trap; must not stop half-way, so nothing in it may
+# fail the script (errexit is off here).
 cleanup() {
+  set +e
+  trap - EXIT INT TERM
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  kill "$service_pid" 2>/dev/null
+  if [ -n "$service_pid" ]; then
+    kill "$service_pid" 2>/dev/null
+    # Give it a moment to shut down cleanly, then make sure.
+    for _ in $(seq 50); do kill -0 "$service_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$service_pid" 2>/dev/null
+  fi
   wait 2>/dev/null
+  [ -n "$log_dir" ] && rm -rf "$log_dir"
+  return 0
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-for _ in $(seq 100); do
-  curl -fs "http://$listen/main/health" >/dev/null 2>&1 && break
-  kill -0 "$service_pid" 2>/dev/null || { echo "the service failed to start" >&2; exit 1; }
+port_taken() {
+  echo "Port $port on $host_addr is already in use (is another Corvane service still running?)." >&2
+  echo "Stop whatever listens there, or pick another address: CORVANE_LISTEN=127.0.0.1:8788 make run" >&2
+  exit 1
+}
+
+# Answers only when something already listens there.
+if (exec 3<>"/dev/tcp/$host_addr/$port") 2>/dev/null; then port_taken; fi
+
+if [ ! -x "$service_bin" ]; then
+  echo "no service executable at $service_bin (build it first: make build-release)" >&2
+  exit 1
+fi
+mkdir -p "$data"
+log_dir=$(mktemp -d)
+# The service's output goes to the terminal and to a file: its "listening on"
+# line is how this script knows the service it started holds the port.
+"$service_bin" --listen "$listen" --data "$data" --web "$root/web/dist" --seed demo \
+  > >(tee "$log_dir/service.log") 2>&1 &
+service_pid=$!
+
+ready=
+for _ in $(seq 600); do
+  if ! kill -0 "$service_pid" 2>/dev/null; then
+    wait "$service_pid" 2>/dev/null || true
+    sleep 0.2  # let tee write out the last lines
+    if grep -q "Address already in use" "$log_dir/service.log"; then port_taken; fi
+    echo "the service failed to start (its output is above)" >&2
+    exit 1
+  fi
+  if grep -q "listening on" "$log_dir/service.log" &&
+    curl -fs "http://$listen/main/health" >/dev/null 2>&1 && kill -0 "$service_pid" 2>/dev/null; then
+    ready=1
+    break
+  fi
   sleep 0.1
 done
+if [ -z "$ready" ]; then
+  echo "the service did not answer at http://$listen/main/health within 60 seconds" >&2
+  exit 1
+fi
 
 cat <<EOT
 
@@ -35,10 +93,12 @@ Corvane is running.
 Press Ctrl+C to stop.
 EOT
 
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$build/host/corvane" ]; then
-  "$build/host/corvane" &
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$host_bin" ]; then
+  "$host_bin" &
   host_pid=$!
+  # Closing the window ends the host; the EXIT trap then stops the service.
   wait "$host_pid" || true
+  host_pid=
 else
-  wait "$service_pid"
+  wait "$service_pid" || true
 fi

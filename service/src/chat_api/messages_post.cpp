@@ -1,5 +1,6 @@
 #include "chat_api/messages_post.hpp"
 
+#include "chat_api/activity.hpp"
 #include "realtime/publish.hpp"
 
 namespace corvane::chat_api {
@@ -13,6 +14,12 @@ nlohmann::json postMessage(app::Services& services, const store::NewMessage& mes
     if (check) check(*conn);
     wire = store::insertMessage(*conn, message);
     if (message.userId) {
+      recordTextActivity(*conn,
+                         {message.channelId, "message", wire.at("id"), wire.at("id"), std::nullopt,
+                          *message.userId, message.text, message.createdAt},
+                         [&services](const std::string& userId) {
+                           return services.presence.presenceOf(userId) == realtime::Presence::Online;
+                         });
       conn->prepare("UPDATE users SET last_seen_at = MAX(COALESCE(last_seen_at, 0), ?) WHERE id = ?")
           .bindAll(message.createdAt, *message.userId)
           .run();

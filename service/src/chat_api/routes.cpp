@@ -7,6 +7,7 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerChannelRoutes(scope, services);
   registerMessageRoutes(scope, services);
   registerPresenceRoutes(scope, services);
+  registerActivityRoutes(scope, services);
 }
 
 }  // namespace corvane::chat_api

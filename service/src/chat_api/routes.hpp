@@ -12,5 +12,6 @@ void registerRoutes(http::Router& router, app::Services& services);
 void registerChannelRoutes(http::Router::Scope& scope, app::Services& services);
 void registerMessageRoutes(http::Router::Scope& scope, app::Services& services);
 void registerPresenceRoutes(http::Router::Scope& scope, app::Services& services);
+void registerActivityRoutes(http::Router::Scope& scope, app::Services& services);
 
 }  // namespace corvane::chat_api

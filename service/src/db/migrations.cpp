@@ -155,11 +155,95 @@ CREATE UNIQUE INDEX workspace_access_requests_pending
   ON workspace_access_requests(org_id, requester_email) WHERE status = 'pending';
 )sql";
 
+// Workspace posts with flat comment lists; the personal activity feed (one
+// entry per person and message, reactions one per reactor and emoji, told
+// apart by dedupe_key) and each member's notification keywords.
+constexpr const char* kPostsAndActivity = R"sql(
+CREATE TABLE posts (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  author_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  title TEXT NOT NULL,
+  content TEXT NOT NULL,               -- HTML of the post editor
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL          -- equals created_at until the first edit
+);
+CREATE INDEX posts_by_org ON posts(org_id, created_at);
+CREATE TABLE post_comments (
+  id TEXT PRIMARY KEY,
+  post_id TEXT NOT NULL REFERENCES posts(id) ON DELETE CASCADE,
+  author_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  content TEXT NOT NULL,               -- plain text
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX post_comments_by_post ON post_comments(post_id, created_at);
+CREATE TABLE activity_entries (
+  n INTEGER PRIMARY KEY AUTOINCREMENT, -- tie-breaker for paging
+  id TEXT NOT NULL UNIQUE,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  source_type TEXT NOT NULL,           -- 'message' or 'thread_reply'
+  source_id TEXT NOT NULL,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  message_id TEXT,
+  thread_id TEXT,
+  actor_user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  emoji TEXT,
+  occurred_at INTEGER NOT NULL,        -- ms
+  read_at INTEGER,
+  dedupe_key TEXT NOT NULL,
+  UNIQUE (user_id, dedupe_key)
+);
+CREATE INDEX activity_by_reader ON activity_entries(user_id, org_id, occurred_at, n);
+CREATE TABLE notification_keywords (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  keyword TEXT NOT NULL,
+  folded TEXT NOT NULL,                -- lower-cased, for duplicates and matching
+  created_at INTEGER NOT NULL,
+  UNIQUE (org_id, user_id, folded)
+);
+)sql";
+
+// Organization administration. Invitation tokens are no longer kept in clear:
+// the column becomes the token's SHA-256 hash and the token itself is kept
+// sealed; rows from before (token_sealed NULL, clear token in token_hash) are
+// hashed and sealed at start-up, where the key is at hand
+// (store::sealLegacyInvitationTokens). Organizations gain a slug (filled in
+// at start-up from the name) and people can ask to join a workspace.
+constexpr const char* kOrganizationAdministration = R"sql(
+ALTER TABLE invitations RENAME COLUMN token TO token_hash;
+ALTER TABLE invitations ADD COLUMN token_sealed TEXT;
+ALTER TABLE invitations ADD COLUMN status TEXT NOT NULL DEFAULT 'pending'
+  CHECK (status IN ('pending', 'accepted', 'revoked', 'replaced'));
+UPDATE invitations SET status = 'accepted' WHERE accepted_at IS NOT NULL;
+CREATE INDEX invitations_by_org ON invitations(org_id, status, created_at);
+ALTER TABLE organizations ADD COLUMN slug TEXT;
+CREATE UNIQUE INDEX organizations_by_slug ON organizations(slug);
+CREATE TABLE workspace_access_requests (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  requester_email TEXT NOT NULL,       -- lower-cased
+  status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'approved', 'denied')),
+  created_at INTEGER NOT NULL,         -- ms
+  updated_at INTEGER NOT NULL,         -- ms; moved by every repeat
+  notified_at INTEGER,                 -- ms; managers are mailed at most hourly per requester
+  reviewed_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  reviewed_at INTEGER
+);
+CREATE UNIQUE INDEX workspace_access_requests_pending
+  ON workspace_access_requests(org_id, requester_email) WHERE status = 'pending';
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
     Migration{3, "message bodies, attachments and profiles", kMessagesAttachmentsProfiles},
     Migration{5, "organization administration", kOrganizationAdministration},
+    Migration{7, "posts, comments, activity feed and keywords", kPostsAndActivity},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerBillingRoutes(scope, services);
   registerInvitationRoutes(scope, services);
   registerUserRoutes(scope, services);
+  registerPostRoutes(scope, services);
   registerOrgAdministrationRoutes(scope, services);
 }
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "auth/password.hpp"
+#include "seed/demo_activity.hpp"
 #include "seed/demo_messages.hpp"
+#include "seed/demo_posts.hpp"
 #include "store/users.hpp"
 #include "util/ids.hpp"
 
@@ -130,7 +132,10 @@ void seedDemo(db::Database& db, const std::string& password) {
       }
     }
   }
-  seedDemoMessages(*conn, util::nowMillis());
+  const std::int64_t now = util::nowMillis();
+  seedDemoMessages(*conn, now);
+  seedDemoPosts(*conn, now);
+  seedDemoActivity(*conn, now);
   tx.commit();
   spdlog::info("demo data ready ({} new accounts)", newUsers.size());
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds a desktop release from an application folder (the folder that holds
 # the `corvane` executable) and signs it with minisign, laid out the way the
-# reference service's /main/api/desktop/update endpoint reads it:
+# reference service's /main/api/desktop/update endpoint reads it. The archive
+# always holds the marker `.corvane-app` (the updater only replaces a folder
+# that has it), and the signature's trusted comment names the release,
+# "corvane <version> <target>-<arch>", which the updater checks:
 #
 #   <releases>/<version>/<target>-<arch>.tar.gz(.minisig) and release.json
 #
@@ -23,10 +26,10 @@ while getopts "a:v:k:r:t:m:n:h" opt; do
     t) target=$OPTARG ;;
     m) arch=$OPTARG ;;
     n) notes=$OPTARG ;;
-    *) sed -n '2,16p' "$0"; exit 2 ;;
+    *) sed -n '2,20p' "$0"; exit 2 ;;
   esac
 done
-[ -n "$app" ] && [ -n "$version" ] && [ -n "$key" ] || { sed -n '2,16p' "$0"; exit 2; }
+[ -n "$app" ] && [ -n "$version" ] && [ -n "$key" ] || { sed -n '2,20p' "$0"; exit 2; }
 [ -x "$app/corvane" ] || { echo "make-release: $app has no corvane executable" >&2; exit 1; }
 [[ $version =~ ^v*[0-9]+\.[0-9]+\.[0-9]+(-[0-9A-Za-z.-]+)?$ ]] || { echo "make-release: $version is not a version" >&2; exit 1; }
 [[ $target$arch =~ ^[A-Za-z0-9_]+$ ]] || { echo "make-release: bad target or arch" >&2; exit 1; }
@@ -36,7 +39,13 @@ out="$releases/$version"
 archive="$out/$target-$arch.tar.gz"
 mkdir -p "$out"
 # The archive holds the folder's contents; the updater unpacks them in place of the installed folder.
-tar --sort=name --owner=0 --group=0 --numeric-owner -C "$app" -czf "$archive" .
+marker=
+if [ ! -f "$app/.corvane-app" ]; then
+  marker=$(mktemp -d)
+  trap 'rm -rf "$marker"' EXIT
+  printf 'Corvane application folder: the updater replaces this whole folder.\n' >"$marker/.corvane-app"
+fi
+tar --sort=name --owner=0 --group=0 --numeric-owner -czf "$archive" -C "$app" . ${marker:+-C "$marker" ./.corvane-app}
 rm -f "$archive.minisig"
 minisign -S -s "$key" -m "$archive" -x "$archive.minisig" -t "corvane $version $target-$arch" >/dev/null
 pub_date=$(date -u +%Y-%m-%dT%H:%M:%SZ)

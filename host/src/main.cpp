@@ -20,10 +20,14 @@ namespace {
 constexpr const char* kIdentifier = "com.corvane.desktop";
 constexpr const char* kLogFileName = "Corvane.log";
 
+#ifdef CORVANE_TEST_HOOKS
+// Test builds only: whoever sets the environment of a release build must not
+// be able to swap the update key or endpoint or run a script with the bridge.
 std::string env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
 }
+#endif
 
 }  // namespace
 
@@ -46,7 +50,7 @@ int main() {
     return built;
   });
 
-  // The release endpoint and its key are build settings; tests point them elsewhere.
+  // The release endpoint and its key are build settings; test builds let tests point them elsewhere.
   updater::UpdaterOptions updater{config.updater.endpoint,
                                   config.updater.public_key,
                                   config.version,
@@ -55,8 +59,10 @@ int main() {
                                   executable.parent_path(),
                                   executable.filename().string(),
                                   platform::exchange_directories};
+#ifdef CORVANE_TEST_HOOKS
   if (const auto endpoint = env("CORVANE_UPDATE_ENDPOINT"); !endpoint.empty()) updater.endpoint = endpoint;
   if (const auto key = env("CORVANE_UPDATE_PUBKEY"); !key.empty()) updater.public_key = key;
+#endif
 
   const auto recordings = dirs.data_dir / "mic-recorder";
   ServiceRegistry services;
@@ -83,15 +89,25 @@ int main() {
   // interface's router its root route instead of an unknown "/index.html".
   const std::string& document = config.windows.front().document;
   options.start_path = document == "index.html" ? "/" : "/" + document;
+#ifdef CORVANE_TEST_HOOKS
   // Test hooks: a route to open instead of the index document, and a script to run once loaded.
   if (const auto path = env("CORVANE_START_PATH"); path.starts_with("/")) options.start_path = path;
   options.test_script = env("CORVANE_TEST_SCRIPT");
+  options.mock_capture = env("CORVANE_TEST_MOCK_CAPTURE") == "1";
+#endif
 
   PageState page_state(dirs.data_dir / "page-state.json", log);
   page_state.load();
 
-  auto ran = platform::run(
-      {config, dirs, bridge, assets, log, relay, events, process, *notifications, page_state, recordings}, options);
+  Service* opener = services.find("opener");
+  auto open_outside = [opener, &log](const std::string& url) {
+    opener->handle("open_url", nlohmann::json{{"url", url}}, [&log](Result<nlohmann::json> opened) {
+      if (!opened) log.warn("corvane", "the default handler did not open an address: " + opened.error());
+    });
+  };
+  auto ran = platform::run({config, dirs, bridge, assets, log, relay, events, process, *notifications, page_state,
+                            recordings, open_outside, [&services] { services.page_ended(); }},
+                           options);
   relay.set_target(nullptr);
   if (!ran) {
     std::fprintf(stderr, "error while running the application: %s\n", ran.error().c_str());

@@ -31,7 +31,11 @@ struct Fixture {
     recording = service.get();
     services.add(std::move(service));
   }
+  // As the interface's main frame sends it: the page key, a newline, the request.
   std::optional<Result<json>> call(std::string_view message, std::string_view window = "main") {
+    return raw(bridge.key().text() + "\n" + std::string(message), window);
+  }
+  std::optional<Result<json>> raw(const std::string& message, std::string_view window = "main") {
     std::optional<Result<json>> answer;
     bridge.invoke(window, message, [&](Result<json> r) { answer = std::move(r); });
     return answer;
@@ -87,6 +91,28 @@ TEST(Bridge, MalformedMessagesAreRefused) {
   EXPECT_TRUE(f.recording->calls.empty());
 }
 
+TEST(Bridge, OnlyTheHolderOfThePageKeyIsHeard) {
+  Fixture f;
+  const std::string request = R"({"cmd":"plugin:process|restart"})";
+  std::string wrong = f.bridge.key().text();
+  wrong.back() = wrong.back() == '0' ? '1' : '0';
+  // What a frame without the key can send: the bare request, a guess, the key without its separator.
+  for (const std::string& message : {request, wrong + "\n" + request, f.bridge.key().text() + request,
+                                     "\n" + request, std::string()}) {
+    const auto before = f.captured->records.size();
+    auto answer = f.raw(message);
+    ASSERT_TRUE(answer) << message;
+    EXPECT_FALSE(answer->ok()) << message;
+    ASSERT_EQ(f.captured->records.size(), before + 1) << "one log line per refusal";
+    EXPECT_EQ(f.captured->records.back().message, "refused a message that did not come from the interface's main frame");
+  }
+  EXPECT_TRUE(f.recording->calls.empty());
+  // Each run has its own key.
+  Fixture other;
+  EXPECT_NE(other.bridge.key().text(), f.bridge.key().text());
+  EXPECT_EQ(f.bridge.key().text().size(), 64u);
+}
+
 TEST(Bridge, ControlCharactersInCommandsDoNotSplitLogLines) {
   Fixture f;
   f.call(R"({"cmd":"plugin:x|y\nERROR forged line"})");
@@ -97,6 +123,9 @@ TEST(Bridge, ControlCharactersInCommandsDoNotSplitLogLines) {
 TEST(Bridge, ReplyEncoding) {
   EXPECT_EQ(json::parse(encode_bridge_reply(json{{"v", 1}})), (json{{"ok", true}, {"value", {{"v", 1}}}}));
   EXPECT_EQ(json::parse(encode_bridge_reply(Error{"nope \"x\""})), (json{{"ok", false}, {"error", "nope \"x\""}}));
+  // A failure that still kept a file names it, so the page can use it.
+  EXPECT_EQ(json::parse(encode_bridge_reply(Error{"device gone", "/r/1.wav"})),
+            (json{{"ok", false}, {"error", "device gone"}, {"path", "/r/1.wav"}}));
 }
 
 TEST(Services, RegisteredInOrderAndEachAnswersItsOwnCommands) {
@@ -116,6 +145,15 @@ TEST(Services, RegisteredInOrderAndEachAnswersItsOwnCommands) {
     ASSERT_FALSE(answer->ok()) << plugin;
     EXPECT_NE(answer->error().find("no command no_such_command"), std::string::npos) << answer->error();
   }
+}
+
+TEST(StartupScripts, OnlyTheBridgeAndPageStateScriptsCarryTheKey) {
+  const PageKey key;
+  EXPECT_NE(bridge_script(key.text()).find('"' + key.text() + '"'), std::string::npos);
+  EXPECT_NE(page_state_script(json{{"session", json::object()}, {"cookies", json::object()}}, true, key.text())
+                .find('"' + key.text() + '"'),
+            std::string::npos);
+  EXPECT_EQ(link_interception_script().find(key.text()), std::string::npos);
 }
 
 TEST(StartupScripts, LogEventCannotBreakOutOfItsString) {

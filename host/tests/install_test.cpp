@@ -82,6 +82,7 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 std::vector<Entry> good_release() {
   return {folder("./"),
           file("./corvane", "new executable", 0755),
+          file("./.corvane-app", ""),
           folder("./share/"),
           file("./share/notes.txt", "0.1.87"),
           symlink("./share/current", "notes.txt"),
@@ -95,6 +96,7 @@ class Install : public ::testing::Test {
     spit(app / "corvane", "old executable");
     fs::permissions(app / "corvane", fs::perms::owner_all);
     spit(app / "share/notes.txt", "0.1.86");
+    spit(app / kAppMarker, "");
     before = snapshot(app);
   }
   // The installed folder as it was, and no staging folder left beside it.
@@ -118,7 +120,7 @@ TEST_F(Install, ReplacesTheApplicationFolderWithTheArchive) {
   EXPECT_EQ(after.at("corvane-copy"), "new executable");
   EXPECT_EQ(after.at("share/notes.txt"), "0.1.87");
   EXPECT_EQ(after.at("share/current"), "link:notes.txt");
-  EXPECT_EQ(after.size(), 5u);
+  EXPECT_EQ(after.size(), 6u);
   EXPECT_NE(fs::status(app / "corvane").permissions() & fs::perms::owner_exec, fs::perms::none);
   std::vector<std::string> siblings;
   for (const auto& e : fs::directory_iterator(dir.path())) siblings.push_back(e.path().filename().string());
@@ -134,6 +136,8 @@ TEST_F(Install, EveryFailureLeavesTheOldApplicationUntouched) {
   auto without_executable = good_release();
   without_executable.erase(without_executable.begin() + 1);
   without_executable.pop_back();  // the hard link to it
+  auto without_marker = good_release();
+  without_marker.erase(without_marker.begin() + 2);
   auto not_executable = good_release();
   not_executable[1].perm = 0644;
 
@@ -146,7 +150,12 @@ TEST_F(Install, EveryFailureLeavesTheOldApplicationUntouched) {
       {"hardlink out", with({hardlink("escape", "../outside")})},
       {"fifo", with({fifo("pipe")})},
       {"write through a link", with({symlink("etc", "share"), file("etc/x", "x")})},
+      // Each link looks harmless as text; resolved through the one before, it leaves.
+      {"link out through an earlier link", with({symlink("a", "."), symlink("b", "a/..")})},
+      {"link out through a later link", with({symlink("c", "d/.."), symlink("d", ".")})},
+      {"link out through a link chain", with({symlink("e", "share"), symlink("f", "e/../.."), symlink("g", "f")})},
       {"no executable", make_archive(without_executable)},
+      {"no marker", make_archive(without_marker)},
       {"executable not executable", make_archive(not_executable)},
       {"plain tar", make_archive(good_release(), false)},
       {"not an archive", "definitely not gzip"},
@@ -160,6 +169,29 @@ TEST_F(Install, EveryFailureLeavesTheOldApplicationUntouched) {
     EXPECT_FALSE(fs::exists("/tmp/corvane-evil")) << name;
     EXPECT_FALSE(fs::exists(dir.path() / "evil")) << name;
   }
+}
+
+TEST_F(Install, LinksThatResolveInsideAreKept) {
+  auto entries = good_release();
+  entries.push_back(symlink("a", "."));
+  entries.push_back(symlink("b", "a/share/../share"));
+  const auto result = install_archive(make_archive(entries), app, "corvane", platform::exchange_directories);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(slurp(app / "b/notes.txt"), "0.1.87");
+}
+
+// Only a folder marked as the application's own is ever replaced: never a
+// build folder or a shared one like /usr/bin with other programs in it.
+TEST_F(Install, AFolderThatIsNotAnApplicationFolderIsLeftAlone) {
+  const auto shared = dir.path() / "bin";
+  spit(shared / "corvane", "old executable");
+  spit(shared / "someone-elses-tool", "foreign");
+  const auto untouched = snapshot(shared);
+  const auto result = install_archive(make_archive(good_release()), shared, "corvane", platform::exchange_directories);
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("not in an application folder of its own"), std::string::npos) << result.error();
+  EXPECT_EQ(snapshot(shared), untouched);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 TEST_F(Install, AFailedSwapLeavesTheOldApplicationUntouched) {

@@ -162,8 +162,69 @@ TEST(RecorderService, ADeviceThatFailsMidwayFailsTheStop) {
   });
   ASSERT_TRUE(r.call("start_recording").ok());
   wait_for_reads(4);
-  EXPECT_EQ(r.call("stop_recording").error(), "the input device stopped");
+  const auto stopped = r.call("stop_recording");
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error(), "the input device stopped");
+  // What was recorded before the failure is kept, in a finished file.
+  const auto kept = stopped.failure().kept_file;
+  EXPECT_EQ(fs::path(kept), fs::canonical(r.dir.path() / "mic-recorder") / "20250301091502.wav");
+  const std::size_t per_read = 8000 / 50;
+  const auto bytes = test::slurp(kept);
+  ASSERT_EQ(bytes.size(), 44 + 3 * per_read);
+  EXPECT_EQ(bytes.substr(0, 44), wav_header({8000, 1, SampleFormat::U8}, static_cast<std::uint32_t>(3 * per_read)));
   EXPECT_TRUE(r.call("start_recording").ok());  // the recorder is free again
+}
+
+// The page that started a recording was reloaded or closed: nobody will stop
+// it, so the host does, and the microphone is free for the next page.
+TEST(RecorderService, ARecordingEndsWithItsPage) {
+  std::atomic<int> open_devices{0};
+  struct Counted final : AudioCapture {
+    Counted(std::atomic<int>& n) : fake({8000, 1, SampleFormat::S16}), open(n) { ++open; }
+    ~Counted() override { --open; }
+    AudioFormat format() const override { return fake.format(); }
+    Result<std::size_t> read(std::span<std::byte> buffer) override { return fake.read(buffer); }
+    FakeCapture fake;
+    std::atomic<int>& open;
+  };
+  Recorder r([&open_devices]() -> Result<std::unique_ptr<AudioCapture>> {
+    return std::unique_ptr<AudioCapture>(std::make_unique<Counted>(open_devices));
+  });
+  ASSERT_TRUE(r.call("start_recording").ok());
+  wait_for_reads(3);
+  EXPECT_EQ(open_devices.load(), 1);
+  r.service.page_ended();
+  // The stop from a page that is gone finds nothing; the file is finished.
+  EXPECT_EQ(r.call("stop_recording").error(), "No recording in progress.");
+  EXPECT_EQ(open_devices.load(), 0);
+  const auto bytes = test::slurp(r.dir.path() / "mic-recorder" / "20250301091502.wav");
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(u32(bytes, 40), bytes.size() - 44);
+  // The next page records as usual.
+  ASSERT_TRUE(r.call("start_recording").ok());
+  EXPECT_TRUE(r.call("stop_recording").ok());
+  r.service.page_ended();  // nothing to stop
+  EXPECT_EQ(r.call("stop_recording").error(), "No recording in progress.");
+}
+
+// Quitting while a start is still opening the device: the service goes away
+// under it and must neither crash nor leave an unfinished file.
+TEST(RecorderService, TornDownWhileStartingFinishesCleanly) {
+  std::atomic<bool> opening{false};
+  test::TempDir dir;
+  Logger log;
+  {
+    RecorderService service(dir.path() / "mic-recorder", [&opening]() -> Result<std::unique_ptr<AudioCapture>> {
+      opening = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return std::unique_ptr<AudioCapture>(std::make_unique<FakeCapture>(AudioFormat{8000, 1, SampleFormat::S16}));
+    }, log, [] { return local_time(2025, 3, 1, 9, 15, 2); });
+    service.handle("start_recording", json::object(), [](Result<json>) {});
+    while (!opening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto bytes = test::slurp(dir.path() / "mic-recorder" / "20250301091502.wav");
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(u32(bytes, 40), bytes.size() - 44);
 }
 
 }  // namespace

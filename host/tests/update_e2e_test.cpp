@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include "host_process.h"
@@ -111,6 +112,7 @@ TEST(HostUpdate, InstallsASignedReleaseAndRestartsIntoIt) {
   fs::create_directories(root / "install" / "Corvane");
   fs::create_directories(root / "next");
   fs::copy_file(CORVANE_EXE, root / "install" / "Corvane" / "corvane");
+  std::ofstream(root / "install" / "Corvane" / ".corvane-app") << "installed\n";
   fs::copy_file(CORVANE_NEXT_EXE, root / "next" / "corvane");
   const auto installed = root / "install" / "Corvane" / "corvane";
   const auto old_bytes = slurp(installed);
@@ -124,7 +126,7 @@ TEST(HostUpdate, InstallsASignedReleaseAndRestartsIntoIt) {
   ASSERT_NE(service.port(), 0) << slurp(root / "service.txt");
   const std::vector<std::string> env = {
       "CORVANE_UPDATE_ENDPOINT=http://127.0.0.1:" + std::to_string(service.port()) +
-          "/main/api/desktop/update?current_version={{current_version}}&target={{target}}",
+          "/main/api/desktop/update?current_version={{current_version}}&target={{target}}&arch={{arch}}",
       "CORVANE_UPDATE_PUBKEY=" + base64_file(root / "keys" / "release.pub"),
       std::string("CORVANE_TEST_SCRIPT=") + kUpdateScript};
 

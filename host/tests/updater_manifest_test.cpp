@@ -20,26 +20,35 @@ TEST(UpdaterEndpoint, FillsPlaceholdersAndTheirEncodedForms) {
             "https://x/?v=1.0.0%26x%3D1");
 }
 
-TEST(UpdaterVersions, SemanticOrderIgnoringLeadingV) {
+TEST(UpdaterTrust, TheSignatureNamesTheOfferedNewerReleaseForThisPlatform) {
   struct Case {
-    const char* a;
-    const char* b;
-    int order;
+    const char* comment;
+    const char* offered;
+    const char* error;  // empty when accepted
   };
   const Case cases[] = {
-      {"0.1.86", "0.1.87", -1}, {"0.1.87", "0.1.86", 1},     {"v0.1.86", "0.1.86", 0},
-      {"vv1.0.0", "1.0.0", 0},  {"0.2.0", "0.10.0", -1},     {"1.0.0-beta", "1.0.0", -1},
-      {"1.0.0-alpha.2", "1.0.0-alpha.10", -1},               {"1.0.0-alpha", "1.0.0-alpha.1", -1},
-      {"1.0.0-1", "1.0.0-alpha", -1},                        {"1.0.0+build.5", "1.0.0", 0},
+      {"corvane 0.1.87 linux-x86_64", "0.1.87", ""},
+      {"corvane v0.1.87 linux-x86_64", "0.1.87", ""},
+      // A genuine older archive offered as the newer release: a replay.
+      {"corvane 0.1.85 linux-x86_64", "0.1.87", "the update archive is signed as version 0.1.85, not the offered 0.1.87"},
+      // Offered and signed alike, but not newer than what runs: a rollback.
+      {"corvane 0.1.86 linux-x86_64", "0.1.86",
+       "the update archive holds version 0.1.86, which is not newer than the running 0.1.86"},
+      {"corvane 0.1.87 darwin-aarch64", "0.1.87", "the update archive is signed for darwin-aarch64, not linux-x86_64"},
+      {"corvane 0.1.87", "0.1.87", "the update signature does not name a Corvane release"},
+      {"timestamp:1700000000\tfile:corvane.tar.gz", "0.1.87", "the update signature does not name a Corvane release"},
+      {"corvane 0.1.87 linux-x86_64 extra", "0.1.87", "the update signature does not name a Corvane release"},
+      {"other 0.1.87 linux-x86_64", "0.1.87", "the update signature does not name a Corvane release"},
   };
   for (const auto& c : cases) {
-    const auto a = parse_version(c.a);
-    const auto b = parse_version(c.b);
-    ASSERT_TRUE(a && b) << c.a << " " << c.b;
-    EXPECT_EQ(compare_versions(*a, *b), c.order) << c.a << " vs " << c.b;
-  }
-  for (const char* bad : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3-a..b", "x1.2.3"}) {
-    EXPECT_FALSE(parse_version(bad)) << bad;
+    SCOPED_TRACE(c.comment);
+    const auto checked = check_signed_release(c.comment, c.offered, "linux-x86_64", "0.1.86");
+    if (std::string(c.error).empty()) {
+      EXPECT_TRUE(checked.ok()) << checked.error();
+    } else {
+      ASSERT_FALSE(checked.ok());
+      EXPECT_EQ(checked.error(), c.error);
+    }
   }
 }
 

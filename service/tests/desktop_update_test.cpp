@@ -1,6 +1,7 @@
 // The desktop release endpoint, read from the releases folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "main_api/desktop_update.hpp"
@@ -35,6 +36,7 @@ class DesktopUpdate : public ::testing::Test {
             R"({"notes":"Fixes","pub_date":"2025-03-01T09:15:02Z"})");
     release(releases, "0.1.90-beta.1", {"linux-x86_64"});
     release(releases, "0.2.0", {"darwin-aarch64"});
+    release(releases, "0.1.95", {"linux-aarch64"});
     // Unsigned archives and stray folders are not releases.
     put(releases / "0.3.0" / "linux-x86_64.tar.gz", "unsigned");
     fs::create_directories(releases / "not-a-version");
@@ -56,8 +58,13 @@ TEST_F(DesktopUpdate, OffersTheNewestReleaseAboveTheCurrentVersion) {
       {"current_version=v0.1.86&target=linux", 200, "0.1.90-beta.1"},
       {"current_version=0.1.90-beta.1&target=linux", 204, ""},
       {"current_version=0.1.90&target=linux", 204, ""},
-      {"current_version=0.1.86&target=darwin", 200, "0.2.0"},
-      {"current_version=0.2.0&target=darwin", 204, ""},
+      // The architecture picks among a target's builds; without it, x86_64.
+      {"current_version=0.1.86&target=linux&arch=x86_64", 200, "0.1.90-beta.1"},
+      {"current_version=0.1.86&target=linux&arch=aarch64", 200, "0.1.95"},
+      {"current_version=0.1.95&target=linux&arch=aarch64", 204, ""},
+      {"current_version=0.1.86&target=darwin&arch=aarch64", 200, "0.2.0"},
+      {"current_version=0.1.86&target=darwin", 204, ""},
+      {"current_version=0.2.0&target=darwin&arch=aarch64", 204, ""},
       {"current_version=0.1.86&target=windows", 204, ""},
       {"current_version=0.1.86", 200, "0.2.0"},
       {"current_version=0.1.84&target=linux", 200, "0.1.90-beta.1"},
@@ -104,6 +111,8 @@ TEST_F(DesktopUpdate, BadQueriesAndPathsAreRefused) {
       {url(""), 400},
       {url("current_version=latest"), 400},
       {url("current_version=0.1.86&target=../x"), 400},
+      {url("current_version=0.1.86&target=linux&arch=x86_64/../y"), 400},
+      {url("current_version=0.1.86&target=linux&arch="), 400},
       {"/main/api/desktop/releases/0.1.87/linux-x86_64.tar.gz.minisig", 404},
       {"/main/api/desktop/releases/0.1.87/release.json", 404},
       {"/main/api/desktop/releases/0.1.87/missing.tar.gz", 404},
@@ -123,18 +132,26 @@ TEST_F(DesktopUpdate, BadQueriesAndPathsAreRefused) {
   EXPECT_EQ(res.status, 400) << res.body;
 }
 
-TEST(DesktopUpdateVersions, SemanticOrder) {
-  using main_api::compareReleaseVersions;
-  using main_api::parseReleaseVersion;
-  const std::tuple<const char*, const char*, int> cases[] = {
-      {"0.1.86", "0.1.87", -1}, {"v1.0.0", "1.0.0", 0},        {"0.10.0", "0.9.9", 1},
-      {"1.0.0-rc.1", "1.0.0", -1}, {"1.0.0-rc.2", "1.0.0-rc.10", -1}, {"1.0.0-1", "1.0.0-a", -1},
-  };
-  for (const auto& [a, b, order] : cases) {
-    EXPECT_EQ(compareReleaseVersions(*parseReleaseVersion(a), *parseReleaseVersion(b)), order) << a << " " << b;
-  }
-  for (const char* bad : {"", "1.2", "01.2.3", "1.2.3-", "latest", "1.2.3.4"}) {
-    EXPECT_FALSE(parseReleaseVersion(bad)) << bad;
+TEST_F(DesktopUpdate, DownloadAddressesFollowTheConfiguredPublicBase) {
+  // The service behind a proxy: clients reach it under another name than its Host.
+  ::setenv("CORVANE_PUBLIC_URL", "https://updates.example.com/desk/", 1);
+  TestServer proxied(ServerSetup{false, false, false});
+  ::unsetenv("CORVANE_PUBLIC_URL");
+  release(proxied.dataDir() / "releases", "0.1.87", {"linux-x86_64"});
+  const auto res = proxied.request("GET", url("current_version=0.1.86&target=linux"));
+  ASSERT_EQ(res.status, 200) << res.body;
+  EXPECT_EQ(res.json()["platforms"]["linux-x86_64"].value("url", ""),
+            "https://updates.example.com/desk/main/api/desktop/releases/0.1.87/linux-x86_64.tar.gz");
+}
+
+TEST(DesktopUpdatePublicBase, OnlyPlainHttpAddresses) {
+  using main_api::normalisePublicBase;
+  EXPECT_EQ(normalisePublicBase("https://updates.example.com"), "https://updates.example.com");
+  EXPECT_EQ(normalisePublicBase("http://127.0.0.1:8787/"), "http://127.0.0.1:8787");
+  EXPECT_EQ(normalisePublicBase("https://x.example/a/b//"), "https://x.example/a/b");
+  for (const char* bad : {"", "updates.example.com", "ftp://x.example", "https://", "https://x.example/?q=1",
+                          "https://x.example/#f", "https://x.example/a/../b", "https://user@x.example"}) {
+    EXPECT_FALSE(normalisePublicBase(bad)) << bad;
   }
 }
 

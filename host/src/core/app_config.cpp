@@ -23,7 +23,7 @@ AppConfig build_app_config(std::span<const EmbeddedAsset> assets) {
       "com.corvane.desktop",
       {main},
       UpdaterSettings{std::string(CORVANE_MAIN_API_URL) +
-                          "/api/desktop/update?current_version={{current_version}}&target={{target}}",
+                          "/api/desktop/update?current_version={{current_version}}&target={{target}}&arch={{arch}}",
                       CORVANE_UPDATER_PUBKEY},
       default_permission_set(),
       assets,

@@ -28,7 +28,7 @@ struct WindowConfig {
 };
 
 struct UpdaterSettings {
-  std::string endpoint;    // with {{current_version}} and {{target}} placeholders
+  std::string endpoint;    // with {{current_version}}, {{target}} and {{arch}} placeholders
   std::string public_key;  // Base64 of the minisign public key file
 };
 

@@ -1,5 +1,10 @@
 #include "core/bridge.h"
 
+#include <sodium.h>
+
+#include <array>
+#include <stdexcept>
+
 namespace corvane {
 namespace {
 
@@ -15,6 +20,21 @@ std::string loggable(std::string_view text) {
 }
 
 }  // namespace
+
+PageKey::PageKey() {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
+  std::array<unsigned char, 32> bytes{};
+  randombytes_buf(bytes.data(), bytes.size());
+  std::array<char, 65> hex{};
+  sodium_bin2hex(hex.data(), hex.size(), bytes.data(), bytes.size());
+  text_.assign(hex.data(), 64);
+}
+
+std::optional<std::string_view> PageKey::open(std::string_view message) const {
+  if (message.size() <= text_.size() || message[text_.size()] != '\n') return std::nullopt;
+  if (sodium_memcmp(message.data(), text_.data(), text_.size()) != 0) return std::nullopt;
+  return message.substr(text_.size() + 1);
+}
 
 Result<BridgeRequest> parse_bridge_request(std::string_view message) {
   if (message.size() > kMaxMessageBytes) return Error{"bridge message too large"};
@@ -35,11 +55,19 @@ Result<BridgeRequest> parse_bridge_request(std::string_view message) {
 std::string encode_bridge_reply(const Result<nlohmann::json>& result) {
   nlohmann::json out = result.ok() ? nlohmann::json{{"ok", true}, {"value", result.value()}}
                                    : nlohmann::json{{"ok", false}, {"error", result.error()}};
+  if (!result.ok() && !result.failure().kept_file.empty()) out["path"] = result.failure().kept_file;
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void Bridge::invoke(std::string_view window, std::string_view message, Reply reply) {
-  auto request = parse_bridge_request(message);
+  const auto body = key_.open(message);
+  if (!body) {
+    // Nothing from such a message is logged: it comes from a page we do not trust.
+    log_.warn(kTarget, "refused a message that did not come from the interface's main frame");
+    reply(Error{"the host bridge is not available to this frame"});
+    return;
+  }
+  auto request = parse_bridge_request(*body);
   if (!request) {
     log_.warn(kTarget, "refused a message from window \"" + std::string(window) + "\": " + request.error());
     reply(Error{request.error()});

@@ -8,6 +8,9 @@ namespace corvane {
 
 struct Error {
   std::string message;
+  // A file the failed operation still produced (a recording cut short by its
+  // device), so the caller can keep what was saved.
+  std::string kept_file = {};
 };
 
 template <typename T>
@@ -22,6 +25,7 @@ class Result {
   const T& value() const& { return std::get<0>(state_); }
   T&& value() && { return std::get<0>(std::move(state_)); }
   const std::string& error() const { return std::get<1>(state_).message; }
+  const Error& failure() const { return std::get<1>(state_); }
 
  private:
   std::variant<T, Error> state_;

@@ -21,6 +21,10 @@ Service* ServiceRegistry::find(std::string_view plugin) const {
   return nullptr;
 }
 
+void ServiceRegistry::page_ended() {
+  for (const auto& service : services_) service->page_ended();
+}
+
 std::vector<std::string> ServiceRegistry::order() const {
   std::vector<std::string> names;
   for (const auto& service : services_) names.emplace_back(service->plugin());

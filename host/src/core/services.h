@@ -25,6 +25,9 @@ class Service {
   virtual Result<Unit> init(Logger&) { return Unit{}; }
   // Answers exactly once through `reply`, possibly later and from another thread.
   virtual void handle(std::string_view command, const nlohmann::json& args, Reply reply) = 0;
+  // The page that called the service is gone (reloaded, navigated, closed):
+  // whatever it started and can no longer finish ends here. Called on the main thread.
+  virtual void page_ended() {}
 };
 
 class ServiceRegistry {
@@ -33,6 +36,7 @@ class ServiceRegistry {
   // Initialises in registration order; stops at the first failure.
   Result<Unit> init_all(Logger& log);
   Service* find(std::string_view plugin) const;
+  void page_ended();
   std::vector<std::string> order() const;
 
  private:

@@ -4,29 +4,45 @@
 
 namespace corvane {
 
-std::string bridge_script() {
-  // postMessage is captured now so a page script replacing it later cannot
-  // intercept commands; replies are {"ok":...} records (see encode_bridge_reply).
+namespace {
+
+// A JS string literal; ensure_ascii also escapes U+2028/U+2029, which end a JS statement.
+std::string js_string(std::string_view text) {
+  return nlohmann::json(std::string(text)).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view key) {
+  // postMessage and JSON.stringify are captured now so a page script replacing
+  // them later cannot intercept commands; the key only ever meets string
+  // concatenation, which no page script can hook. Replies are {"ok":...}
+  // records (see encode_bridge_reply).
   return R"JS((() => {
   if (window.__CORVANE_HOST__) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers[")JS" +
-         std::string(kBridgeChannel) + R"JS("];
+  const channel = handlers && handlers[)JS" +
+         js_string(kBridgeChannel) + R"JS(];
   if (!channel) return;
+  const key = )JS" + js_string(key) + R"JS(;
   const post = channel.postMessage.bind(channel);
+  const stringify = JSON.stringify;
   const toError = (e) => (e instanceof Error ? e : new Error(String(e)));
   const invoke = (command, args) => {
     let message;
     try {
-      message = JSON.stringify({ cmd: String(command), args: args === undefined ? {} : args });
+      message = stringify({ cmd: String(command), args: args === undefined ? {} : args });
     } catch (e) {
       return Promise.reject(toError(e));
     }
-    return post(message).then(
+    return post(key + "\n" + message).then(
       (raw) => {
         const reply = JSON.parse(raw);
         if (reply.ok) return reply.value;
-        throw new Error(reply.error);
+        const error = new Error(reply.error);
+        // A file the failed operation still produced (a recording cut short).
+        if (typeof reply.path === "string") error.path = reply.path;
+        throw error;
       },
       (e) => {
         throw toError(e);
@@ -39,20 +55,43 @@ std::string bridge_script() {
     configurable: false,
     writable: false,
   });
+
+  // The host grants the camera and microphone only while this document has a
+  // request of its own open, so a frame inside it cannot use the grant.
+  const media = handlers[)JS" +
+         js_string(kMediaChannel) + R"JS(];
+  const devices = window.MediaDevices && window.MediaDevices.prototype;
+  if (!media || !devices || typeof devices.getUserMedia !== "function") return;
+  const announce = media.postMessage.bind(media);
+  const getUserMedia = devices.getUserMedia;
+  Object.defineProperty(devices, "getUserMedia", {
+    configurable: true,
+    writable: true,
+    value: async function (constraints) {
+      await announce(key + "\nbegin");
+      try {
+        return await getUserMedia.call(this, constraints);
+      } finally {
+        announce(key + "\nend").catch(() => {});
+      }
+    },
+  });
 })();
 )JS";
 }
 
-std::string page_state_script(const nlohmann::json& snapshot, bool restore_session) {
+std::string page_state_script(const nlohmann::json& snapshot, bool restore_session, std::string_view key) {
   // ensure_ascii also escapes U+2028/U+2029, which end a JS statement.
   const auto data = snapshot.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
   return R"JS((() => {
   const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers[")JS" +
-         std::string(kPageStateChannel) + R"JS("];
+  const channel = handlers && handlers[)JS" +
+         js_string(kPageStateChannel) + R"JS(];
   if (!channel) return;
+  const key = )JS" + js_string(key) + R"JS(;
   const post = channel.postMessage.bind(channel);
-  const send = (state) => post(JSON.stringify(state)).catch((e) => console.error("[page state]", e));
+  const stringify = JSON.stringify;
+  const send = (state) => post(key + "\n" + stringify(state)).catch((e) => console.error("[page state]", e));
   const saved = )JS" + data + R"JS(;
   const session = window.sessionStorage;
   const storage = Storage.prototype;

@@ -46,6 +46,7 @@ class LogRelay {
 struct RunOptions {
   std::string start_path;   // path of the first document, e.g. "/index.html"
   std::string test_script;  // test-only: async function body run after the first load; result logged
+  bool mock_capture = false;  // test-only: WebKit's own fake camera and microphone instead of the devices
 };
 
 struct HostParts {
@@ -60,6 +61,10 @@ struct HostParts {
   NotificationService& notifications;    // backs the page's own Notification interface
   PageState& page_state;                 // session storage and cookies kept across restarts
   std::filesystem::path recordings_dir;  // the only folder served to the page as files
+  // Hands an address to the system's default handler (the opener service).
+  std::function<void(const std::string& url)> open_outside;
+  // The interface's document ended (reload, navigation, window closed).
+  std::function<void()> page_ended;
 };
 
 // Creates the window and web view and runs the event loop until the app quits.

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include <spdlog/spdlog.h>
+
 #include "http/static_files.hpp"
+#include "version/version.h"
 
 namespace corvane::main_api {
 
@@ -23,28 +26,6 @@ namespace {
 
 constexpr std::string_view kArchiveSuffix = ".tar.gz";
 constexpr std::string_view kSignatureSuffix = ".minisig";
-
-std::optional<long> number(std::string_view text) {
-  if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
-  long value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-bool numeric(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-std::vector<std::string_view> split(std::string_view text, char sep) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    auto at = text.find(sep);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
 
 std::string readText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -71,8 +52,12 @@ bool plainHost(std::string_view host) {
 struct Release {
   fs::path dir;
   std::string name;  // folder name as written
-  ReleaseVersion version;
+  version::Version version;
 };
+
+bool word(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
 
 // Archives of a release that come with their signature: platform key -> file name.
 std::vector<std::pair<std::string, std::string>> signedArchives(const fs::path& dir) {
@@ -88,38 +73,44 @@ std::vector<std::pair<std::string, std::string>> signedArchives(const fs::path& 
   return out;
 }
 
-std::optional<Release> newestAbove(const fs::path& releasesDir, const ReleaseVersion& current,
-                                   std::string_view target) {
+// `platform` is "<target>-<arch>", or empty for any.
+std::optional<Release> newestAbove(const fs::path& releasesDir, const version::Version& current,
+                                   const std::string& platform) {
   std::optional<Release> best;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(releasesDir, ec)) {
     if (!entry.is_directory(ec)) continue;
     const auto name = entry.path().filename().string();
-    auto version = parseReleaseVersion(name);
-    if (!version || compareReleaseVersions(*version, current) <= 0) continue;
-    if (best && compareReleaseVersions(*version, best->version) <= 0) continue;
+    auto version = version::parse(name);
+    if (!version || version::compare(*version, current) <= 0) continue;
+    if (best && version::compare(*version, best->version) <= 0) continue;
     const auto archives = signedArchives(entry.path());
     const bool forTarget = std::any_of(archives.begin(), archives.end(), [&](const auto& a) {
-      return target.empty() || a.first.starts_with(std::string(target) + "-");
+      return platform.empty() || a.first == platform;
     });
     if (forTarget) best = Release{entry.path(), name, *version};
   }
   return best;
 }
 
-Response update(RequestContext& ctx, const fs::path& releasesDir) {
+Response update(RequestContext& ctx, const fs::path& releasesDir, const std::string& publicBase) {
   const auto currentText = ctx.query("current_version");
   if (!currentText) throw HttpError(400, "current_version is required");
-  const auto current = parseReleaseVersion(*currentText);
+  const auto current = version::parse(*currentText);
   if (!current) throw HttpError(400, "current_version must be a version such as 1.2.3");
   const auto target = ctx.query("target").value_or("");
-  if (!std::all_of(target.begin(), target.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; })) {
-    throw HttpError(400, "target must be an operating system name such as linux");
+  if (!word(target)) throw HttpError(400, "target must be an operating system name such as linux");
+  // Clients that predate the parameter run on x86_64.
+  const auto arch = ctx.query("arch").value_or("x86_64");
+  if (arch.empty() || !word(arch)) throw HttpError(400, "arch must be an architecture name such as x86_64");
+  std::string origin = publicBase;
+  if (origin.empty()) {
+    const auto host = ctx.request().header("host");
+    if (!host || !plainHost(*host)) throw HttpError(400, "Missing or malformed Host header");
+    origin = "http://" + std::string(*host);
   }
-  const auto host = ctx.request().header("host");
-  if (!host || !plainHost(*host)) throw HttpError(400, "Missing or malformed Host header");
 
-  const auto release = newestAbove(releasesDir, *current, target);
+  const auto release = newestAbove(releasesDir, *current, target.empty() ? std::string() : target + "-" + arch);
   if (!release) return Response::empty(204);
 
   json manifest = {{"version", release->name}, {"platforms", json::object()}};
@@ -128,7 +119,7 @@ Response update(RequestContext& ctx, const fs::path& releasesDir) {
     if (info.contains("notes") && info["notes"].is_string()) manifest["notes"] = info["notes"];
     if (info.contains("pub_date") && info["pub_date"].is_string()) manifest["pub_date"] = info["pub_date"];
   }
-  const std::string base = "http://" + std::string(*host) + "/main/api/desktop/releases/" + release->name + "/";
+  const std::string base = origin + "/main/api/desktop/releases/" + release->name + "/";
   for (const auto& [key, file] : signedArchives(release->dir)) {
     manifest["platforms"][key] = {
         {"url", base + file},
@@ -141,7 +132,7 @@ Response update(RequestContext& ctx, const fs::path& releasesDir) {
 Response archive(RequestContext& ctx, const fs::path& releasesDir) {
   const auto& version = ctx.param("version");
   const auto& file = ctx.param("file");
-  if (!parseReleaseVersion(version) || !file.ends_with(kArchiveSuffix)) {
+  if (!version::parse(version) || !file.ends_with(kArchiveSuffix)) {
     return Response::error(404, "Release not found");
   }
   const auto path = http::resolveInside(releasesDir, version + "/" + file);
@@ -153,59 +144,50 @@ Response archive(RequestContext& ctx, const fs::path& releasesDir) {
 
 }  // namespace
 
-std::optional<ReleaseVersion> parseReleaseVersion(std::string_view text) {
-  while (!text.empty() && text.front() == 'v') text.remove_prefix(1);
-  if (auto plus = text.find('+'); plus != std::string_view::npos) text = text.substr(0, plus);
-  ReleaseVersion v;
-  if (auto dash = text.find('-'); dash != std::string_view::npos) {
-    v.prerelease = std::string(text.substr(dash + 1));
-    for (auto id : split(v.prerelease, '.')) {
-      if (id.empty() || !std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; })) {
-        return std::nullopt;
-      }
-    }
-    text = text.substr(0, dash);
+std::optional<std::string> normalisePublicBase(std::string_view text) {
+  std::string_view rest = text;
+  std::string scheme;
+  if (rest.starts_with("https://")) {
+    scheme = "https://";
+  } else if (rest.starts_with("http://")) {
+    scheme = "http://";
+  } else {
+    return std::nullopt;
   }
-  auto parts = split(text, '.');
-  if (parts.size() != 3) return std::nullopt;
-  auto major = number(parts[0]), minor = number(parts[1]), patch = number(parts[2]);
-  if (!major || !minor || !patch) return std::nullopt;
-  v.major = *major;
-  v.minor = *minor;
-  v.patch = *patch;
-  return v;
+  rest.remove_prefix(scheme.size());
+  while (rest.ends_with('/')) rest.remove_suffix(1);
+  const auto slash = rest.find('/');
+  const auto host = rest.substr(0, slash);
+  const auto path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  const bool pathOk = std::all_of(path.begin(), path.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+  });
+  if (!plainHost(host) || !pathOk || path.find("..") != std::string_view::npos) return std::nullopt;
+  return scheme + std::string(rest);
 }
 
-int compareReleaseVersions(const ReleaseVersion& a, const ReleaseVersion& b) {
-  for (const auto& [x, y] : {std::pair{a.major, b.major}, {a.minor, b.minor}, {a.patch, b.patch}}) {
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.prerelease.empty() || b.prerelease.empty()) {
-    if (a.prerelease.empty() == b.prerelease.empty()) return 0;
-    return a.prerelease.empty() ? 1 : -1;
-  }
-  auto ia = split(a.prerelease, '.'), ib = split(b.prerelease, '.');
-  for (size_t i = 0; i < ia.size() && i < ib.size(); ++i) {
-    bool na = numeric(ia[i]), nb = numeric(ib[i]);
-    int c = 0;
-    if (na && nb) {
-      c = ia[i].size() != ib[i].size() ? (ia[i].size() < ib[i].size() ? -1 : 1) : ia[i].compare(ib[i]);
-    } else if (na != nb) {
-      c = na ? -1 : 1;
-    } else {
-      c = ia[i].compare(ib[i]);
-    }
-    if (c != 0) return c < 0 ? -1 : 1;
-  }
-  if (ia.size() == ib.size()) return 0;
-  return ia.size() < ib.size() ? -1 : 1;
-}
-
-void registerDesktopUpdateRoutes(http::Router& router, fs::path releasesDir) {
+void registerDesktopUpdateRoutes(http::Router& router, fs::path releasesDir, std::string publicBase) {
   http::Router::Scope scope(router, "/main");
-  scope.get("/api/desktop/update", [releasesDir](RequestContext& ctx) { return update(ctx, releasesDir); });
+  scope.get("/api/desktop/update",
+            [releasesDir, publicBase](RequestContext& ctx) { return update(ctx, releasesDir, publicBase); });
   scope.get("/api/desktop/releases/{version}/{file}",
             [releasesDir](RequestContext& ctx) { return archive(ctx, releasesDir); });
+}
+
+}  // namespace corvane::main_api
+
+namespace corvane::main_api {
+
+void registerDesktopUpdateRoutes(http::Router& router, fs::path releasesDir) {
+  std::string base;
+  if (const char* configured = std::getenv("CORVANE_PUBLIC_URL"); configured != nullptr && *configured != '\0') {
+    if (auto normalised = normalisePublicBase(configured)) {
+      base = std::move(*normalised);
+    } else {
+      spdlog::warn("CORVANE_PUBLIC_URL is not an http(s) address without query; release downloads use the request's host");
+    }
+  }
+  registerDesktopUpdateRoutes(router, std::move(releasesDir), std::move(base));
 }
 
 }  // namespace corvane::main_api

@@ -13,17 +13,21 @@ namespace corvane::main_api {
 //   <releasesDir>/<version>/release.json              {"notes": "...", "pub_date": "..."} (optional)
 //   <releasesDir>/<version>/<target>-<arch>.tar.gz     the archive
 //   <releasesDir>/<version>/<target>-<arch>.tar.gz.minisig  its minisign signature
-// GET /main/api/desktop/update?current_version=&target= answers the manifest
-// of the newest release above current_version, or 204. The archives are
-// served under /main/api/desktop/releases/<version>/<file>.
+// GET /main/api/desktop/update?current_version=&target=&arch= answers the
+// manifest of the newest release above current_version that has an archive
+// for <target>-<arch> (arch defaults to x86_64; without a target any
+// platform counts), or 204. The archives are served under
+// /main/api/desktop/releases/<version>/<file>; the manifest's addresses start
+// with `publicBase` (for example "https://updates.example.com"), or with the
+// request's own scheme and host when it is empty.
+void registerDesktopUpdateRoutes(http::Router& router, std::filesystem::path releasesDir, std::string publicBase);
+
+// As above with the public base address from CORVANE_PUBLIC_URL (a service
+// behind a proxy or on another name than its clients use).
 void registerDesktopUpdateRoutes(http::Router& router, std::filesystem::path releasesDir);
 
-// Semantic version order ("v" prefixes ignored); none for non-versions.
-struct ReleaseVersion {
-  long major = 0, minor = 0, patch = 0;
-  std::string prerelease;
-};
-std::optional<ReleaseVersion> parseReleaseVersion(std::string_view text);
-int compareReleaseVersions(const ReleaseVersion& a, const ReleaseVersion& b);
+// A usable public base address: http(s)://host[:port][/path], without query
+// or fragment; answered without its trailing "/". None otherwise.
+std::optional<std::string> normalisePublicBase(std::string_view text);
 
 }  // namespace corvane::main_api

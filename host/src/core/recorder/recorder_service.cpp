@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::string_view kTarget = "corvane::recorder";
 
+// On a failure of the device or the disk the file is finished at once with
+// what it holds, so the recording so far survives even if no stop follows.
 void capture_loop(AudioCapture& capture, WavWriter& writer, const std::atomic<bool>& stop,
                   std::optional<std::string>& failure) {
   const AudioFormat format = capture.format();
@@ -18,10 +20,12 @@ void capture_loop(AudioCapture& capture, WavWriter& writer, const std::atomic<bo
     auto got = capture.read(buffer);
     if (!got) {
       failure = got.error();
+      (void)writer.finish();
       return;
     }
     if (auto written = writer.write(std::span(buffer).first(got.value())); !written) {
       failure = written.error();
+      (void)writer.finish();
       return;
     }
   }
@@ -38,14 +42,33 @@ std::string recording_file_name(std::chrono::system_clock::time_point when) {
   return std::string(name) + ".wav";
 }
 
-RecorderService::~RecorderService() {
-  std::lock_guard lock(mutex_);
-  if (session_) {
-    // Quitting while recording still leaves a playable file.
-    session_->stop = true;
-    if (session_->thread.joinable()) session_->thread.join();
-    if (session_->writer) (void)session_->writer->finish();
-  }
+RecorderService::Session::~Session() {
+  // Quitting while recording still leaves a playable file.
+  (void)finish();
+}
+
+Result<Unit> RecorderService::Session::finish() {
+  stop = true;
+  if (thread.joinable()) thread.join();
+  capture.reset();  // releases the device before the file is closed
+  if (finished) return Unit{};
+  finished = true;
+  if (failure) return Error{*failure, path.string()};
+  if (writer) return writer->finish();
+  return Unit{};
+}
+
+void RecorderService::page_ended() {
+  worker_.post([this] {
+    std::unique_ptr<Session> session;
+    {
+      std::lock_guard lock(mutex_);
+      session = std::move(session_);
+    }
+    if (!session) return;
+    (void)session->finish();
+    log_.info(kTarget, "the page that started the recording is gone: stopped it and closed the microphone");
+  });
 }
 
 void RecorderService::handle(std::string_view command, const nlohmann::json&, Reply reply) {
@@ -60,7 +83,7 @@ void RecorderService::handle(std::string_view command, const nlohmann::json&, Re
     worker_.post([this, reply = std::move(reply)] {
       auto stopped = stop();
       reply(stopped ? Result<nlohmann::json>(nlohmann::json(stopped.value()))
-                    : Result<nlohmann::json>(Error{stopped.error()}));
+                    : Result<nlohmann::json>(stopped.failure()));
     });
     return;
   }
@@ -109,13 +132,11 @@ Result<std::string> RecorderService::stop() {
     if (!session_) return Error{"No recording in progress."};
     session = std::move(session_);
   }
-  session->stop = true;
-  session->thread.join();
-  session->capture.reset();  // releases the device before the file is closed
-  auto finished = session->writer->finish();
+  auto finished = session->finish();
   if (session->failure) {
-    log_.error(kTarget, "recording failed: " + *session->failure);
-    return Error{*session->failure};
+    // The audio up to the failure is in a finished file: the caller may keep it.
+    log_.error(kTarget, "recording failed: " + *session->failure + "; kept what was recorded");
+    return finished.failure();
   }
   if (!finished) return Error{finished.error()};
   log_.info(kTarget, "recording saved as " + session->path.filename().string());

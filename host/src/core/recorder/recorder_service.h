@@ -26,23 +26,33 @@ class RecorderService final : public Service {
   RecorderService(std::filesystem::path folder, OpenCapture open_capture, Logger& log,
                   Clock clock = std::chrono::system_clock::now)
       : folder_(std::move(folder)), open_capture_(std::move(open_capture)), log_(log), clock_(std::move(clock)) {}
-  ~RecorderService() override;
   std::string_view plugin() const override { return "mic-recorder"; }
   std::string_view title() const override { return "microphone recorder service"; }
   void handle(std::string_view command, const nlohmann::json& args, Reply reply) override;
+  // A recording outlives no page: it is finished and the microphone closed.
+  void page_ended() override;
 
   // Synchronous forms of the two commands (the bridge runs them off the main thread).
   Result<Unit> start();
   Result<std::string> stop();
 
  private:
+  // One recording. However it ends (stop, the page gone, the service torn
+  // down mid-start), the capture thread is joined, the device closed and the
+  // file's header completed.
   struct Session {
+    ~Session();
+    // Joins the capture thread and closes the device and the file; the file's
+    // outcome, or the device's failure that ended the recording early.
+    Result<Unit> finish();
+
     std::filesystem::path path;
     std::unique_ptr<AudioCapture> capture;
     std::unique_ptr<WavWriter> writer;
     std::atomic<bool> stop{false};
-    std::optional<std::string> failure;  // set by the capture thread
+    std::optional<std::string> failure;  // set by the capture thread, which then finishes the file
     std::thread thread;
+    bool finished = false;
   };
   Result<std::filesystem::path> next_path();
 
@@ -52,7 +62,9 @@ class RecorderService final : public Service {
   Clock clock_;
   std::mutex mutex_;
   std::unique_ptr<Session> session_;
-  Worker worker_;  // last: start and stop run here, one after the other
+  // Last, so it is torn down first: a start still running on it completes
+  // before the session it made is finished.
+  Worker worker_;
 };
 
 }  // namespace corvane::recorder

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/result.h"
 
@@ -30,8 +31,15 @@ struct FetchResponse {
   std::string body;  // only kept for 2xx answers
 };
 
-// Fails only when no answer was received (or it was too large or cancelled);
-// an error status is a response.
+// Fails only when no answer was received (or it was too large or cancelled,
+// or an address broke the rule below); an error status is a response.
+// Redirects are followed up to 10 times.
 Result<FetchResponse> http_get(const FetchRequest& request);
+
+// Manifests and archives travel only over https, except http to this machine
+// (127.0.0.0/8, ::1, localhost) for tests and the local demo.
+Result<Unit> check_update_address(std::string_view url);
+// A redirect keeps to that rule and never steps down from https to http.
+Result<Unit> check_redirect(std::string_view from, std::string_view to);
 
 }  // namespace corvane::updater

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <random>
+#include <vector>
 #include <system_error>
 
 namespace corvane::updater {
@@ -52,6 +54,63 @@ Result<Unit> copy_data(struct archive* in, struct archive* out) {
       return Error{"the update could not be unpacked: " + archive_text(out)};
     }
   }
+}
+
+// Follows `relative` inside `root` the way the system will, through the
+// links already unpacked: the components of where it lands below `root`, or
+// none when it leaves `root` at any step.
+std::optional<std::vector<fs::path>> resolve(const fs::path& root, const fs::path& relative, int depth = 0) {
+  if (depth > 40 || relative.is_absolute()) return std::nullopt;
+  std::vector<fs::path> at;
+  for (const auto& part : relative) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (at.empty()) return std::nullopt;
+      at.pop_back();
+      continue;
+    }
+    fs::path here = root;
+    for (const auto& p : at) here /= p;
+    here /= part;
+    struct stat st {};
+    if (::lstat(here.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      at.push_back(part);
+      continue;
+    }
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(here, ec);
+    if (ec || target.is_absolute()) return std::nullopt;
+    // The link's target, from the link's folder, replaces it.
+    fs::path from;
+    for (const auto& p : at) from /= p;
+    auto landed = resolve(root, from / target, depth + 1);
+    if (!landed) return std::nullopt;
+    at = std::move(*landed);
+  }
+  return at;
+}
+
+bool resolves_inside(const fs::path& root, const fs::path& relative) { return resolve(root, relative).has_value(); }
+
+// Every link in the unpacked tree, checked once all of them exist: a link may
+// only turn outward through one unpacked after it.
+Result<Unit> check_links(const fs::path& root) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_symlink(ec)) continue;
+    const auto relative = it->path().lexically_relative(root);
+    if (!resolves_inside(root, relative)) {
+      return Error{"the update archive holds a link that points outside: " + relative.string()};
+    }
+  }
+  if (ec) return Error{"the update could not be checked: " + ec.message()};
+  return Unit{};
+}
+
+bool has_marker(const fs::path& dir) {
+  struct stat st {};
+  return ::lstat((dir / kAppMarker).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string random_suffix() {
@@ -108,9 +167,9 @@ Result<Unit> unpack_tar_gz(std::string_view bytes, const fs::path& dest) {
     } else if (type == AE_IFLNK) {
       const char* raw = archive_entry_symlink(entry);
       const fs::path target(raw != nullptr ? raw : "");
-      // Relative to the link's own folder, it must land inside the archive.
-      if (target.empty() || target.is_absolute() ||
-          !stays_inside((relative.parent_path() / target).lexically_normal())) {
+      // Relative to the link's own folder, through the links unpacked so far,
+      // it must land inside the archive (all links are checked again at the end).
+      if (target.empty() || target.is_absolute() || !resolves_inside(root, relative.parent_path() / target)) {
         return Error{"the update archive holds a link that points outside: " + name};
       }
     } else if (type != AE_IFREG && type != AE_IFDIR) {
@@ -132,13 +191,19 @@ Result<Unit> unpack_tar_gz(std::string_view bytes, const fs::path& dest) {
   if (archive_write_close(out.get()) != ARCHIVE_OK) {
     return Error{"the update could not be unpacked: " + archive_text(out.get())};
   }
-  return Unit{};
+  return check_links(root);
 }
 
 Result<Unit> install_archive(std::string_view archive, const fs::path& app_dir, std::string_view executable_name,
                              const DirectorySwap& swap) {
   std::error_code ec;
   if (!fs::is_directory(app_dir, ec)) return Error{"the application folder " + app_dir.string() + " does not exist"};
+  // The swap replaces the whole folder and deletes the old one: never a
+  // folder that may hold anything but this application.
+  if (!has_marker(app_dir)) {
+    return Error{"the application is not in an application folder of its own (" + app_dir.string() + " has no " +
+                 kAppMarker + "): install a release to update it"};
+  }
   const fs::path staging =
       app_dir.parent_path() / ("." + app_dir.filename().string() + ".update-" + random_suffix());
   if (!fs::create_directory(staging, ec)) {
@@ -158,6 +223,10 @@ Result<Unit> install_archive(std::string_view archive, const fs::path& app_dir, 
   if (::lstat(executable.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) == 0) {
     discard();
     return Error{"the update archive does not hold the executable " + std::string(executable_name)};
+  }
+  if (!has_marker(staging)) {
+    discard();
+    return Error{std::string("the update archive is not a Corvane release (no ") + kAppMarker + ")"};
   }
   if (auto swapped = swap(staging, app_dir); !swapped) {
     discard();

@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "version/version.h"
+
 #include <cctype>
-#include <charconv>
+#include <sstream>
 #include <vector>
 
 namespace corvane::updater {
@@ -39,42 +41,6 @@ std::string encode_component(std::string_view value) {
   return out;
 }
 
-std::optional<int> number(std::string_view text) {
-  if (text.empty() || (text.size() > 1 && text[0] == '0')) return std::nullopt;
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::vector<std::string_view> split(std::string_view text, char sep) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const auto at = text.find(sep);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
-
-bool all_digits(std::string_view text) {
-  if (text.empty()) return false;
-  for (unsigned char c : text) {
-    if (!std::isdigit(c)) return false;
-  }
-  return true;
-}
-
-int compare_identifiers(std::string_view a, std::string_view b) {
-  const bool na = all_digits(a), nb = all_digits(b);
-  if (na && nb) {
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-  }
-  if (na != nb) return na ? -1 : 1;  // numeric identifiers rank below alphanumeric ones
-  return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-}
-
 bool digits_at(std::string_view text, std::size_t at, std::size_t count) {
   if (text.size() < at + count) return false;
   for (std::size_t i = at; i < at + count; ++i) {
@@ -103,53 +69,6 @@ std::string expand_endpoint(std::string_view endpoint_template, const EndpointVa
     replace_encoded(url, name, value);
   }
   return url;
-}
-
-std::optional<Version> parse_version(std::string_view text) {
-  while (!text.empty() && text.front() == 'v') text.remove_prefix(1);
-  if (const auto plus = text.find('+'); plus != std::string_view::npos) {
-    const auto build = text.substr(plus + 1);
-    for (auto id : split(build, '.')) {
-      if (id.empty()) return std::nullopt;
-    }
-    text = text.substr(0, plus);
-  }
-  Version v;
-  if (const auto dash = text.find('-'); dash != std::string_view::npos) {
-    v.prerelease = std::string(text.substr(dash + 1));
-    for (auto id : split(v.prerelease, '.')) {
-      if (id.empty()) return std::nullopt;
-      for (unsigned char c : id) {
-        if (!std::isalnum(c) && c != '-') return std::nullopt;
-      }
-      if (all_digits(id) && id.size() > 1 && id[0] == '0') return std::nullopt;
-    }
-    text = text.substr(0, dash);
-  }
-  const auto parts = split(text, '.');
-  if (parts.size() != 3) return std::nullopt;
-  const auto major = number(parts[0]), minor = number(parts[1]), patch = number(parts[2]);
-  if (!major || !minor || !patch) return std::nullopt;
-  v.major = *major;
-  v.minor = *minor;
-  v.patch = *patch;
-  return v;
-}
-
-int compare_versions(const Version& a, const Version& b) {
-  for (const auto& [x, y] : {std::pair{a.major, b.major}, {a.minor, b.minor}, {a.patch, b.patch}}) {
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.prerelease.empty() || b.prerelease.empty()) {
-    if (a.prerelease.empty() == b.prerelease.empty()) return 0;
-    return a.prerelease.empty() ? 1 : -1;  // a release ranks above its pre-releases
-  }
-  const auto ia = split(a.prerelease, '.'), ib = split(b.prerelease, '.');
-  for (std::size_t i = 0; i < ia.size() && i < ib.size(); ++i) {
-    if (const int c = compare_identifiers(ia[i], ib[i]); c != 0) return c;
-  }
-  if (ia.size() == ib.size()) return 0;
-  return ia.size() < ib.size() ? -1 : 1;
 }
 
 bool is_rfc3339(std::string_view t) {
@@ -199,9 +118,9 @@ Result<std::optional<Release>> read_manifest(int status, std::string_view body, 
 
   const auto offered = text(json, "version");
   if (!offered) return Error{field_error("version")};
-  const auto version = parse_version(*offered);
+  const auto version = version::parse(*offered);
   if (!version) return Error{"the updater response `version` is not a semantic version: " + *offered};
-  const auto current = parse_version(current_version);
+  const auto current = version::parse(current_version);
   if (!current) return Error{"the application version is not a semantic version"};
 
   Release release;
@@ -231,8 +150,32 @@ Result<std::optional<Release>> read_manifest(int status, std::string_view body, 
   release.url = *url;
   release.signature = *signature;
 
-  if (compare_versions(*version, *current) <= 0) return std::optional<Release>{};
+  if (version::compare(*version, *current) <= 0) return std::optional<Release>{};
   return std::optional<Release>{std::move(release)};
+}
+
+Result<Unit> check_signed_release(std::string_view trusted_comment, std::string_view offered_version,
+                                  std::string_view platform_key, std::string_view current_version) {
+  std::istringstream words{std::string(trusted_comment)};
+  std::string product, signed_version, signed_platform, extra;
+  words >> product >> signed_version >> signed_platform;
+  const auto named = version::parse(signed_version);
+  const auto offered = version::parse(offered_version);
+  if (product != "corvane" || !named || (words >> extra) || signed_platform.empty()) {
+    return Error{"the update signature does not name a Corvane release"};
+  }
+  if (!offered || version::compare(*named, *offered) != 0) {
+    return Error{"the update archive is signed as version " + signed_version + ", not the offered " +
+                 std::string(offered_version)};
+  }
+  if (signed_platform != platform_key) {
+    return Error{"the update archive is signed for " + signed_platform + ", not " + std::string(platform_key)};
+  }
+  if (!version::is_newer(signed_version, current_version)) {
+    return Error{"the update archive holds version " + signed_version + ", which is not newer than the running " +
+                 std::string(current_version)};
+  }
+  return Unit{};
 }
 
 }  // namespace corvane::updater

@@ -18,15 +18,6 @@ struct EndpointValues {
 // percent-encoded forms (%7B%7Btarget%7D%7D), with the values.
 std::string expand_endpoint(std::string_view endpoint_template, const EndpointValues& values);
 
-// Semantic version precedence; leading "v" characters are ignored. None when
-// `text` is not a version.
-struct Version {
-  int major = 0, minor = 0, patch = 0;
-  std::string prerelease;  // dot-separated identifiers, empty for a release
-};
-std::optional<Version> parse_version(std::string_view text);
-int compare_versions(const Version& a, const Version& b);
-
 // RFC 3339 date-time, e.g. "2025-03-01T09:15:02.5+01:00".
 bool is_rfc3339(std::string_view text);
 
@@ -42,5 +33,12 @@ struct Release {
 // update: 204, or an offered version that is not newer than `current_version`.
 Result<std::optional<Release>> read_manifest(int status, std::string_view body, std::string_view current_version,
                                              std::string_view platform_key);
+
+// The trusted comment of a verified archive signature binds it to one
+// release: "corvane <version> <platform key>". It must name the offered
+// version and this platform, and that version must be newer than the running
+// one, so an older signed archive offered again as an update is refused.
+Result<Unit> check_signed_release(std::string_view trusted_comment, std::string_view offered_version,
+                                  std::string_view platform_key, std::string_view current_version);
 
 }  // namespace corvane::updater

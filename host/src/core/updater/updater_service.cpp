@@ -161,6 +161,12 @@ Result<std::string> UpdaterService::download(const Release& release, const std::
 
   auto verified = verify_minisign(response.value().body, release.signature, options_.public_key);
   if (!verified) return Error{verified.error()};
+  // A genuine archive of another (older) release must not pass as this one.
+  if (auto bound = check_signed_release(verified.value(), release.version, options_.target + "-" + options_.arch,
+                                        options_.current_version);
+      !bound) {
+    return Error{bound.error()};
+  }
   log_.info(kTarget, "downloaded and verified " + release.version + " (" +
                          std::to_string(response.value().body.size()) + " bytes)");
   return std::move(response.value().body);

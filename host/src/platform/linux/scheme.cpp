@@ -42,7 +42,7 @@ void finish(WebKitURISchemeRequest* request, guint status, const std::string& mi
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* state = static_cast<SchemeState*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  if (!is_app_uri(uri)) {
+  if (uri == nullptr || !is_app_address(uri)) {
     finish(request, 404, "text/plain; charset=utf-8", "not found");
     return;
   }
@@ -92,12 +92,6 @@ void register_file_scheme(WebKitWebContext* context, const std::filesystem::path
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kFileScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kFileScheme);
-}
-
-bool is_app_uri(const char* uri) {
-  if (uri == nullptr) return false;
-  const std::size_t n = std::strlen(kAppOrigin);
-  return std::strncmp(uri, kAppOrigin, n) == 0 && (uri[n] == '/' || uri[n] == '\0');
 }
 
 void register_app_scheme(WebKitWebContext* context, const AssetServer& assets, Logger& log) {

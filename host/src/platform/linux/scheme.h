@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "core/asset_server.h"
+#include "core/navigation.h"
 
 namespace corvane::platform {
 
 inline constexpr const char* kAppScheme = "corvane";
-inline constexpr const char* kAppOrigin = "corvane://app";
 
 // Serves corvane://app/<path> from the asset table. The scheme is secure and
 // CORS-enabled so the page may call the services over HTTP(S) and WebSocket.
@@ -18,8 +18,5 @@ void register_app_scheme(WebKitWebContext* context, const AssetServer& assets, L
 // regular files inside `folder`; anything else is answered "not found".
 inline constexpr const char* kFileScheme = "corvane-file";
 void register_file_scheme(WebKitWebContext* context, const std::filesystem::path& folder, Logger& log);
-
-// True for addresses of the embedded interface.
-bool is_app_uri(const char* uri);
 
 }  // namespace corvane::platform

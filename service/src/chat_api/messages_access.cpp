@@ -6,18 +6,17 @@ namespace corvane::chat_api {
 
 ChannelRef requireChannelAccess(db::Connection& conn, const std::string& orgId,
                                 const std::string& userId, const std::string& channelId) {
-  auto st = conn.prepare(
-      "SELECT c.id, c.org_id, c.is_public, c.is_dm, "
-      "       EXISTS (SELECT 1 FROM channel_members cm WHERE cm.channel_id = c.id AND cm.user_id = ?) "
-      "FROM channels c WHERE c.id = ?");
-  st.bindAll(userId, channelId);
-  // A channel of another workspace is answered like a missing one: the
-  // interface then treats it as gone from this workspace and moves on.
-  if (!st.step() || st.text(1) != orgId) throw http::HttpError(404, "Channel not found");
-  ChannelRef ref{st.text(0), st.text(1), st.integer(2) != 0 && st.integer(3) == 0, st.integer(3) != 0};
-  bool member = st.integer(4) != 0;
-  if (!ref.isPublic && !member) throw http::HttpError(403, "You do not have access to this channel");
-  return ref;
+  auto check = store::checkChannelAccess(conn, orgId, userId, channelId);
+  switch (check.verdict) {
+    case store::ChannelAccess::Granted: return *check.channel;
+    // The interface treats a 404 as the channel being gone from this
+    // workspace and moves on.
+    case store::ChannelAccess::NoSuchChannel: throw http::HttpError(404, "Channel not found");
+    case store::ChannelAccess::NotInWorkspace:
+      throw http::HttpError(403, "You are no longer a member of this workspace");
+    case store::ChannelAccess::NotInChannel: break;
+  }
+  throw http::HttpError(403, "You do not have access to this channel");
 }
 
 }  // namespace corvane::chat_api

@@ -3,20 +3,15 @@
 #include <string>
 
 #include "db/database.hpp"
+#include "store/channel_access.hpp"
 
 namespace corvane::chat_api {
 
-struct ChannelRef {
-  std::string id;
-  std::string orgId;
-  bool isPublic = false;
-  bool isDm = false;
-};
+using ChannelRef = store::ChannelInfo;
 
-// Who may read and post in a channel: in its workspace's public channels every
-// member of the workspace, in private channels and direct messages only the
-// channel's members. Throws HttpError 404 when `channelId` is not a channel of
-// `orgId` (the caller's workspace), 403 when the caller is not allowed in.
+// The read rule of store::mayRead as an HTTP answer: 404 when `channelId` is
+// not a channel of `orgId` (the caller's workspace), 403 when the caller may
+// not read it. Returns the channel otherwise.
 ChannelRef requireChannelAccess(db::Connection& conn, const std::string& orgId,
                                 const std::string& userId, const std::string& channelId);
 

@@ -2,6 +2,7 @@
 
 #include "chat_api/activity.hpp"
 #include "realtime/publish.hpp"
+#include "store/profiles.hpp"
 
 namespace corvane::chat_api {
 
@@ -20,9 +21,7 @@ nlohmann::json postMessage(app::Services& services, const store::NewMessage& mes
                          [&services](const std::string& userId) {
                            return services.presence.presenceOf(userId) == realtime::Presence::Online;
                          });
-      conn->prepare("UPDATE users SET last_seen_at = MAX(COALESCE(last_seen_at, 0), ?) WHERE id = ?")
-          .bindAll(message.createdAt, *message.userId)
-          .run();
+      store::rememberLastSeen(*conn, *message.userId, message.createdAt);
     }
     tx.commit();
   }

@@ -3,6 +3,7 @@
 #include "auth/bearer.hpp"
 #include "chat_api/routes.hpp"
 #include "realtime/publish.hpp"
+#include "store/profiles.hpp"
 
 namespace corvane::chat_api {
 
@@ -48,12 +49,7 @@ Response queryPresence(RequestContext& ctx, app::Services& s) {
   std::vector<std::string> members;
   {
     auto conn = s.db.lock();
-    auto st = conn->prepare("SELECT 1 FROM org_members WHERE org_id = ? AND user_id = ?");
-    for (const auto& id : ids) {
-      st.reset();
-      st.bindAll(orgId, id);
-      if (st.step()) members.push_back(id);
-    }
+    members = store::membersAmong(*conn, orgId, ids);
   }
   json users = json::array();
   for (const auto& entry : realtime::presenceOf(s, members)) {

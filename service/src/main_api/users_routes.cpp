@@ -3,6 +3,8 @@
 #include "auth/bearer.hpp"
 #include "main_api/routes.hpp"
 #include "realtime/publish.hpp"
+#include "store/orgs.hpp"
+#include "store/profiles.hpp"
 #include "util/ids.hpp"
 
 namespace corvane::main_api {
@@ -14,23 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-json optionalText(const db::Statement& st, int col) {
-  return st.isNull(col) ? json(nullptr) : json(st.text(col));
-}
-
-// The status `userId` shows in `orgId`, or null; only asked for the caller's
-// own workspace.
-json workspaceStatus(db::Connection& conn, const std::string& orgId, const std::string& userId) {
-  auto st = conn.prepare(
-      "SELECT status_text, status_emoji, pause_notifications FROM workspace_statuses "
-      "WHERE org_id = ? AND user_id = ?");
-  st.bindAll(orgId, userId);
-  if (!st.step()) return nullptr;
-  return {{"statusText", optionalText(st, 0)},
-          {"statusEmoji", optionalText(st, 1)},
-          {"pauseNotifications", st.integer(2) != 0}};
-}
-
 Response profile(RequestContext& ctx, app::Services& s) {
   auto caller = auth::authenticate(ctx.request(), s);
   const auto& userId = ctx.param("userId");
@@ -38,32 +23,23 @@ Response profile(RequestContext& ctx, app::Services& s) {
   std::optional<std::int64_t> storedLastSeen;
   {
     auto conn = s.db.lock();
-    // Profiles are visible to people who share a workspace with the user, and
-    // to the user. Anyone else gets the same answer as for an unknown id.
-    auto st = conn->prepare(R"sql(
-      SELECT u.id, u.first_name, u.last_name, u.email, u.created_at, u.timezone, u.last_seen_at
-      FROM users u
-      WHERE u.id = ?2 AND (u.id = ?1 OR EXISTS (
-        SELECT 1 FROM org_members mine JOIN org_members theirs ON theirs.org_id = mine.org_id
-        WHERE mine.user_id = ?1 AND theirs.user_id = ?2))
-    )sql");
-    st.bindAll(caller.userId, userId);
-    if (!st.step()) throw HttpError(404, "User not found");
-    std::string first = st.text(1);
-    std::string last = st.text(2);
+    auto found = store::visibleProfile(*conn, caller.userId, userId);
+    if (!found) throw HttpError(404, "User not found");
+    const auto& first = found->firstName;
+    const auto& last = found->lastName;
     std::string full = first.empty() ? last : (last.empty() ? first : first + " " + last);
-    user = {{"id", st.text(0)},
+    user = {{"id", found->id},
             {"firstName", first},
             {"lastName", last},
             {"fullName", full.empty() ? json(nullptr) : json(full)},
-            {"email", st.text(3)},
-            {"createdAt", util::isoFromMillis(st.integer(4))},
-            {"timezone", optionalText(st, 5)},
+            {"email", found->email},
+            {"createdAt", util::isoFromMillis(found->createdAt)},
+            {"timezone", found->timezone ? json(*found->timezone) : json(nullptr)},
             {"workspaceStatus", nullptr}};
-    storedLastSeen = st.optionalInteger(6);
-    auto member = conn->prepare("SELECT 1 FROM org_members WHERE org_id = ? AND user_id = ?");
-    if (caller.orgId && member.bindAll(*caller.orgId, caller.userId).step()) {
-      user["workspaceStatus"] = workspaceStatus(*conn, *caller.orgId, userId);
+    storedLastSeen = found->lastSeenAt;
+    // Statuses are per workspace: only the caller's own, while still a member.
+    if (caller.orgId && store::memberRole(*conn, *caller.orgId, caller.userId)) {
+      user["workspaceStatus"] = store::workspaceStatus(*conn, *caller.orgId, userId);
     }
   }
   // A live socket knows better than the last stored activity.

@@ -121,8 +121,7 @@ void Connection::finish() {
   authTimer_.cancel();
   auto hub = hub_.lock();
   if (!hub || !open_) return;
-  for (const auto& topic : topics_) hub->detach(topic, id_);
-  topics_.clear();
+  hub->detachAll(id_);
   hub->connectionClosed();
   if (identity_) {
     try {

@@ -80,7 +80,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::uint64_t id_;
 
   std::optional<Identity> identity_;
-  std::vector<std::string> topics_;
   std::deque<Outgoing> queue_;
   std::size_t queuedBytes_ = 0;
   bool writing_ = false;

@@ -8,10 +8,12 @@
 #include "auth/bearer.hpp"
 #include "realtime/connection.hpp"
 #include "realtime/hub.hpp"
-#include "realtime/read_state.hpp"
 #include "realtime/revocation.hpp"
+#include "store/channel_access.hpp"
 #include "store/channels.hpp"
 #include "store/orgs.hpp"
+#include "store/profiles.hpp"
+#include "store/read_state.hpp"
 #include "store/users.hpp"
 
 // What the client's frames and the session events mean for one socket.
@@ -107,20 +109,21 @@ void Connection::handleAuth(const json& msg) {
   }
   identity_ = Identity{*token, caller->userId, caller->jti, caller->orgId};
   authTimer_.cancel();
-  topics_.push_back(events::userTopic(caller->userId));
-  if (caller->orgId) topics_.push_back(events::orgTopic(*caller->orgId));
-  for (const auto& topic : topics_) hub->attach(topic, shared_from_this());
+  hub->attach(events::userTopic(caller->userId), shared_from_this());
+  if (caller->orgId) hub->attach(events::orgTopic(*caller->orgId), shared_from_this());
 
   json unread = json::array();
+  bool stillMember = true;
   {
     auto conn = s.db.lock();
-    // A logout between the check above and subscribing to the user's topic
-    // would otherwise go unnoticed.
+    // A logout or a lost workspace between the checks above and subscribing
+    // to the user's topic would otherwise go unnoticed.
     if (store::isTokenRevoked(*conn, caller->jti)) {
       return closeWith(kSessionInvalidated, "Session invalidated");
     }
-    if (auto tz = stringField(msg, "timezone")) rememberTimezone(*conn, caller->userId, *tz);
-    if (caller->orgId) {
+    if (caller->orgId) stillMember = store::memberRole(*conn, *caller->orgId, caller->userId).has_value();
+    if (auto tz = stringField(msg, "timezone")) store::rememberTimezone(*conn, caller->userId, *tz);
+    if (caller->orgId && stillMember) {
       for (const auto& c : store::visibleChannels(*conn, *caller->orgId, caller->userId)) {
         unread.push_back({{"channelId", c["id"]},
                           {"unreadCount", c["unread_count"]},
@@ -128,6 +131,7 @@ void Connection::handleAuth(const json& msg) {
       }
     }
   }
+  if (!stillMember) return revokeAccess();
   sendJson({{"type", "authenticated"}, {"userId", caller->userId},
             {"orgId", caller->orgId ? json(*caller->orgId) : json(nullptr)}});
   if (caller->orgId) sendJson({{"type", "unread-count-batch"}, {"updates", unread}});
@@ -150,21 +154,16 @@ std::optional<std::string> Connection::readableChannel(const json& msg) {
     sendError("No workspace selected for this session", channelId);
     return std::nullopt;
   }
-  bool member = false;
-  bool readable = false;
+  store::AccessCheck check;
   {
     auto conn = s.db.lock();
-    member = store::memberRole(*conn, *identity_->orgId, identity_->userId).has_value();
-    if (member) {
-      auto channel = findChannel(*conn, *channelId);
-      readable = channel && channel->orgId == *identity_->orgId && mayRead(*conn, *channel, identity_->userId);
-    }
+    check = store::checkChannelAccess(*conn, *identity_->orgId, identity_->userId, *channelId);
   }
-  if (!member) {
+  if (check.verdict == store::ChannelAccess::NotInWorkspace) {
     revokeAccess();
     return std::nullopt;
   }
-  if (!readable) {
+  if (check.verdict != store::ChannelAccess::Granted) {
     // One answer for unknown and forbidden channels: ids are not probed.
     sendError("Channel not found or access denied", channelId);
     return std::nullopt;
@@ -177,14 +176,19 @@ void Connection::handleJoin(const json& msg) {
   if (!hub) return abort();
   // Like every HTTP request: the session may have expired or ended meanwhile.
   if (!verify(hub->services(), identity_->token)) return closeWith(kSessionInvalidated, "Session invalidated");
-  auto channelId = readableChannel(msg);
-  if (!channelId) return;
-  auto topic = events::channelTopic(*channelId);
-  if (std::find(topics_.begin(), topics_.end(), topic) == topics_.end()) {
-    topics_.push_back(topic);
-    hub->attach(topic, shared_from_this());
+  // A revocation racing this join must not leave a subscription behind: the
+  // socket is attached only when no revocation for its user came between the
+  // check and the attach; otherwise the check runs again.
+  const auto userTopic = events::userTopic(identity_->userId);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const auto epoch = hub->revocationEpoch(userTopic);
+    auto channelId = readableChannel(msg);
+    if (!channelId) return;
+    if (hub->attachUnlessRevoked(events::channelTopic(*channelId), shared_from_this(), userTopic, epoch)) {
+      return sendJson({{"type", "joined"}, {"channelId", *channelId}});
+    }
   }
-  sendJson({{"type", "joined"}, {"channelId", *channelId}});
+  sendError("Channel not found or access denied", stringField(msg, "channelId"));
 }
 
 void Connection::handleMarkRead(const json& msg) {
@@ -197,10 +201,10 @@ void Connection::handleMarkRead(const json& msg) {
   // A client clock ahead of ours must not mark unseen messages read.
   std::int64_t now = nowMs();
   std::int64_t timestamp = std::clamp<std::int64_t>(integerField(msg, "timestamp").value_or(now), 0, now);
-  ReadPosition pos;
+  store::ReadPosition pos;
   {
     auto conn = hub->services().db.lock();
-    pos = markRead(*conn, *channelId, identity_->userId, seq, timestamp);
+    pos = store::markRead(*conn, *channelId, identity_->userId, seq, timestamp);
   }
   // Through the user's topic, so the user's other devices clear the badge too.
   hub->services().bus.publish(events::userTopic(identity_->userId),

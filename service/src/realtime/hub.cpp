@@ -7,7 +7,8 @@
 
 #include "app/services.hpp"
 #include "realtime/connection.hpp"
-#include "realtime/read_state.hpp"
+#include "store/orgs.hpp"
+#include "store/profiles.hpp"
 
 namespace corvane::realtime {
 
@@ -34,6 +35,25 @@ void Hub::setLimits(const Limits& limits) {
 
 void Hub::attach(const std::string& topic, const std::shared_ptr<Connection>& connection) {
   std::lock_guard lock(mutex_);
+  attachLocked(topic, connection);
+}
+
+bool Hub::attachUnlessRevoked(const std::string& topic, const std::shared_ptr<Connection>& connection,
+                              const std::string& userTopic, std::uint64_t epoch) {
+  std::lock_guard lock(mutex_);
+  auto it = revocations_.find(userTopic);
+  if ((it == revocations_.end() ? 0 : it->second) != epoch) return false;
+  attachLocked(topic, connection);
+  return true;
+}
+
+std::uint64_t Hub::revocationEpoch(const std::string& userTopic) const {
+  std::lock_guard lock(mutex_);
+  auto it = revocations_.find(userTopic);
+  return it == revocations_.end() ? 0 : it->second;
+}
+
+void Hub::attachLocked(const std::string& topic, const std::shared_ptr<Connection>& connection) {
   auto& entry = topics_[topic];
   if (entry.subscription == 0) {
     // The bus calls listeners after releasing its own lock, so taking ours
@@ -44,10 +64,14 @@ void Hub::attach(const std::string& topic, const std::shared_ptr<Connection>& co
         });
   }
   entry.connections[connection->id()] = connection;
+  connectionTopics_[connection->id()].insert(topic);
 }
 
-void Hub::detach(const std::string& topic, std::uint64_t connectionId) {
-  std::lock_guard lock(mutex_);
+void Hub::detachLocked(const std::string& topic, std::uint64_t connectionId) {
+  if (auto c = connectionTopics_.find(connectionId); c != connectionTopics_.end()) {
+    c->second.erase(topic);
+    if (c->second.empty()) connectionTopics_.erase(c);
+  }
   auto it = topics_.find(topic);
   if (it == topics_.end()) return;
   it->second.connections.erase(connectionId);
@@ -57,17 +81,76 @@ void Hub::detach(const std::string& topic, std::uint64_t connectionId) {
   }
 }
 
-namespace {
-// Events about the session itself: each socket decides what they mean for it.
-bool isSessionControl(const json& event) {
-  auto type = event.find("type");
-  if (type == event.end() || !type->is_string()) return false;
-  const auto& t = type->get_ref<const std::string&>();
-  return t == "session-invalidated" || t == "workspace-access-revoked";
+void Hub::detachAll(std::uint64_t connectionId) {
+  std::lock_guard lock(mutex_);
+  auto c = connectionTopics_.find(connectionId);
+  if (c == connectionTopics_.end()) return;
+  const auto topics = c->second;
+  for (const auto& topic : topics) detachLocked(topic, connectionId);
 }
+
+std::vector<std::string> Hub::topicsOf(std::uint64_t connectionId) const {
+  std::lock_guard lock(mutex_);
+  auto c = connectionTopics_.find(connectionId);
+  if (c == connectionTopics_.end()) return {};
+  return {c->second.begin(), c->second.end()};
+}
+
+namespace {
+
+std::string stringOf(const json& event, const char* field) {
+  auto it = event.find(field);
+  return it != event.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Events about the session itself: each socket decides what they mean for it.
+bool isSessionControl(const std::string& type) {
+  return type == "session-invalidated" || type == "workspace-access-revoked";
+}
+
+bool isChannelTopic(const std::string& topic) { return topic.rfind(events::channelTopic(""), 0) == 0; }
+
 }  // namespace
 
+void Hub::endChannelAccess(const std::string& userTopic, const std::string& channelId) {
+  const auto channel = events::channelTopic(channelId);
+  std::lock_guard lock(mutex_);
+  ++revocations_[userTopic];
+  auto user = topics_.find(userTopic);
+  if (user == topics_.end()) return;
+  std::vector<std::uint64_t> ids;
+  for (const auto& [id, weak] : user->second.connections) ids.push_back(id);
+  for (auto id : ids) detachLocked(channel, id);
+}
+
+void Hub::endWorkspaceAccess(const std::string& userTopic, const std::string& orgId) {
+  const auto org = events::orgTopic(orgId);
+  std::lock_guard lock(mutex_);
+  ++revocations_[userTopic];
+  auto user = topics_.find(userTopic);
+  auto workspace = topics_.find(org);
+  if (user == topics_.end() || workspace == topics_.end()) return;
+  // Only the sockets bound to that workspace: the same user's sessions in
+  // other workspaces keep theirs.
+  std::vector<std::uint64_t> ids;
+  for (const auto& [id, weak] : user->second.connections) {
+    if (workspace->second.connections.count(id)) ids.push_back(id);
+  }
+  for (auto id : ids) {
+    auto c = connectionTopics_.find(id);
+    if (c == connectionTopics_.end()) continue;
+    const auto topics = c->second;
+    for (const auto& topic : topics) {
+      if (topic == org || isChannelTopic(topic)) detachLocked(topic, id);
+    }
+  }
+}
+
 void Hub::deliver(const std::string& topic, const json& event) {
+  const auto type = stringOf(event, "type");
+  if (type == kChannelAccessRevoked) return endChannelAccess(topic, stringOf(event, "channelId"));
+  if (type == "workspace-access-revoked") endWorkspaceAccess(topic, stringOf(event, "orgId"));
+
   std::vector<std::weak_ptr<Connection>> targets;
   {
     std::lock_guard lock(mutex_);
@@ -78,7 +161,7 @@ void Hub::deliver(const std::string& topic, const json& event) {
   }
   // Sending happens outside the lock: a socket's send only queues (on its
   // own strand), but nothing here may wait on another socket.
-  if (isSessionControl(event)) {
+  if (isSessionControl(type)) {
     auto shared = std::make_shared<const json>(event);
     for (const auto& weak : targets) {
       if (auto c = weak.lock()) c->control(shared);
@@ -95,7 +178,7 @@ void Hub::announce(const PresenceChange& change) {
   std::vector<std::string> orgs;
   {
     auto conn = services_.db.lock();
-    orgs = orgsOf(*conn, change.userId);
+    for (const auto& m : store::membershipsOf(*conn, change.userId)) orgs.push_back(m.org.id);
   }
   json event = {{"type", "presence-batch"},
                 {"users", json::array({{{"userId", change.userId}, {"presence", presenceName(change.presence)}}})}};
@@ -114,7 +197,7 @@ void Hub::socketClosed(const std::string& userId, std::uint64_t connectionId) {
   auto departure = services_.presence.disconnect(userId, connectionId);
   if (auto seen = services_.presence.lastSeenAt(userId)) {
     auto conn = services_.db.lock();
-    rememberLastSeen(*conn, userId, *seen);
+    store::rememberLastSeen(*conn, userId, *seen);
   }
   if (departure.change) announce(*departure.change);
   if (!departure.expiryTicket) return;

@@ -1,8 +1,11 @@
 #include "realtime/publish.hpp"
 
 #include "app/services.hpp"
-#include "realtime/read_state.hpp"
+#include "realtime/hub.hpp"
 #include "realtime/revocation.hpp"
+#include "store/channel_access.hpp"
+#include "store/messages.hpp"
+#include "store/read_state.hpp"
 
 namespace corvane::realtime {
 
@@ -33,14 +36,14 @@ void notifyNewMessage(app::Services& s, const std::string& channelId, const json
                       const std::string& senderId) {
   publishToChannel(s, channelId, {{"type", "message"}, {"channelId", channelId}, {"message", message}});
 
-  std::vector<UnreadEntry> readers;
+  std::vector<store::UnreadEntry> readers;
   std::int64_t seq = 0;
   {
     auto conn = s.db.lock();
-    auto channel = findChannel(*conn, channelId);
+    auto channel = store::findChannel(*conn, channelId);
     if (!channel) return;
-    readers = unreadForReaders(*conn, *channel, senderId);
-    seq = seqOf(message).value_or(latestSeq(*conn, channelId));
+    readers = store::unreadForReaders(*conn, *channel, senderId);
+    seq = seqOf(message).value_or(store::latestSeq(*conn, channelId).value_or(0));
   }
   for (const auto& r : readers) {
     publishToUser(s, r.userId,
@@ -53,6 +56,16 @@ void notifyNewMessage(app::Services& s, const std::string& channelId, const json
 
 void notifyWorkspaceAccessRevoked(app::Services& s, const std::string& orgId, const std::string& userId) {
   publishToUser(s, userId, workspaceAccessRevokedEvent(s, orgId, userId));
+}
+
+void revokeChannelAccess(app::Services& s, const std::string& channelId, const std::string& userId) {
+  {
+    auto conn = s.db.lock();
+    auto channel = store::findChannel(*conn, channelId);
+    // Leaving a public channel leaves it readable: nothing ends.
+    if (channel && store::mayRead(*conn, *channel, userId)) return;
+  }
+  publishToUser(s, userId, {{"type", kChannelAccessRevoked}, {"channelId", channelId}});
 }
 
 void notifyMembershipChanged(app::Services& s, const std::string& orgId, const std::string& userId,

@@ -38,10 +38,20 @@ void notifyNewMessage(app::Services& s, const std::string& channelId, const nloh
                       const std::string& senderId);
 
 // The user is no longer a member of `orgId` (call after the membership row is
-// gone). Their sockets bound to it receive "workspace-access-revoked" with a
-// replacement token for their next workspace (or none) and close with 4003.
+// gone). Their sockets bound to it stop receiving the workspace's and its
+// channels' events before this returns, then receive "workspace-access-revoked"
+// with a replacement token for their next workspace (or none) and close with
+// 4003.
 void notifyWorkspaceAccessRevoked(app::Services& s, const std::string& orgId,
                                   const std::string& userId);
+
+// The user may no longer read the channel: they left or were removed from a
+// private channel or direct conversation, or the channel is gone (call after
+// the change is committed). Before this returns, every socket of theirs stops
+// receiving the channel's events, and a join racing it is checked again. Does
+// nothing while the user may still read it (e.g. after leaving a public
+// channel). Sends nothing to the client; tell it what changed separately.
+void revokeChannelAccess(app::Services& s, const std::string& channelId, const std::string& userId);
 
 // The user joined `orgId` or their role there changed:
 // "workspace-membership-changed" {orgId, role} to all of their sockets.

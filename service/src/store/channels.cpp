@@ -1,5 +1,7 @@
 #include "store/channels.hpp"
 
+#include "store/channel_access.hpp"
+#include "store/read_state.hpp"
 #include "util/ids.hpp"
 
 namespace corvane::store {
@@ -19,14 +21,11 @@ json optionalInteger(const db::Statement& st, int col) {
 }  // namespace
 
 json visibleChannels(db::Connection& conn, const std::string& orgId, const std::string& userId) {
-  // Parameters: 1 = user, 2 = org. Unread counts are messages from others
-  // after the user's read position.
-  auto st = conn.prepare(R"sql(
+  // Parameters: 1 = user, 2 = org.
+  static const std::string sql = R"sql(
     SELECT c.id, c.org_id, c.name, c.description, c.is_public, c.is_dm, c.created_by, c.created_at,
-           COALESCE(me.last_read_seq, 0), me.last_read_at,
-           (SELECT COUNT(*) FROM messages x
-             WHERE x.channel_id = c.id AND x.seq > COALESCE(me.last_read_seq, 0)
-               AND (x.user_id IS NULL OR x.user_id <> ?1)),
+           COALESCE(me.last_read_seq, 0), me.last_read_at, )sql" +
+      unreadCountSql("c.id", "?1", "COALESCE(me.last_read_seq, 0)") + R"sql(,
            lm.id, lm.seq, lm.text, lm.user_id, lm.created_at,
            other.first_name, other.last_name, other.email, other.id
     FROM channels c
@@ -36,9 +35,10 @@ json visibleChannels(db::Connection& conn, const std::string& orgId, const std::
     LEFT JOIN users other ON c.is_dm = 1 AND other.id = (
          SELECT om.user_id FROM channel_members om
           WHERE om.channel_id = c.id AND om.user_id <> ?1 ORDER BY om.joined_at LIMIT 1)
-    WHERE c.org_id = ?2 AND ((c.is_public = 1 AND c.is_dm = 0) OR me.user_id IS NOT NULL)
+    WHERE c.org_id = ?2 AND )sql" + readableChannelSql("c", "?1") + R"sql(
     ORDER BY c.created_at, c.id
-  )sql");
+  )sql";
+  auto st = conn.prepare(sql);
   st.bind(1, userId).bind(2, orgId);
   json list = json::array();
   while (st.step()) {

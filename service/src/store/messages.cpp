@@ -146,10 +146,7 @@ std::vector<std::string> unattachableFiles(db::Connection& conn, const std::stri
 json insertMessage(db::Connection& conn, const NewMessage& message) {
   // The caller's transaction makes read-then-insert atomic; UNIQUE(channel_id,
   // seq) would refuse a duplicate number if it ever were not.
-  auto next = conn.prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM messages WHERE channel_id = ?");
-  next.bindAll(message.channelId);
-  next.step();
-  const std::int64_t seq = next.integer(0);
+  const std::int64_t seq = latestSeq(conn, message.channelId).value_or(0) + 1;
   const std::string id = util::newId();
   conn.prepare("INSERT INTO messages (id, channel_id, seq, user_id, text, created_at) VALUES (?, ?, ?, ?, ?, ?)")
       .bindAll(id, message.channelId, seq, message.userId, message.text, message.createdAt)

@@ -20,6 +20,8 @@ struct MessagePage {
 };
 
 // Highest sequence number of the channel, none while it has no messages.
+// Deleted messages keep their number. The one source of "latest": events that
+// need a number for an empty channel send 0.
 std::optional<std::int64_t> latestSeq(db::Connection& conn, const std::string& channelId);
 
 // Messages with seq < `beforeSeq` (the newest `limit` of them).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "seed/demo.hpp"
+#include "store/invitations.hpp"
 #include "support.hpp"
 #include "util/ids.hpp"
 
@@ -88,9 +89,11 @@ TEST(Session, PendingInvitationsForTheCallersEmail) {
     auto now = util::nowMillis();
     auto day = std::int64_t{24 * 3600 * 1000};
     auto add = [&](const char* tok, const char* email, std::int64_t expires, bool accepted) {
-      conn->prepare("INSERT INTO invitations (id, token, org_id, email, invited_by, created_at, expires_at, accepted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-          .bindAll(util::newId(), tok, ids::kOrbitLabs, email, ids::kGrace, now, expires,
-                   accepted ? std::optional<std::int64_t>(now) : std::nullopt)
+      // Tokens are kept as a hash plus a sealed copy, never in clear.
+      conn->prepare("INSERT INTO invitations (id, token_hash, token_sealed, org_id, email, invited_by, created_at, expires_at, accepted_at, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+          .bindAll(util::newId(), store::hashInvitationToken(tok), server.services().invitations.seal(tok),
+                   ids::kOrbitLabs, email, ids::kGrace, now, expires,
+                   accepted ? std::optional<std::int64_t>(now) : std::nullopt, accepted ? "accepted" : "pending")
           .run();
     };
     add("open", "linus@demo.test", now + 7 * day - 1000, false);

@@ -7,6 +7,9 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerChannelRoutes(scope, services);
   registerMessageRoutes(scope, services);
   registerPresenceRoutes(scope, services);
+  registerTaskBoardRoutes(scope, services);
+  registerTaskCardRoutes(scope, services);
+  registerTaskDetailsRoutes(scope, services);
   registerActivityRoutes(scope, services);
 }
 

@@ -78,6 +78,13 @@ std::optional<std::string> Statement::optionalText(int column) const {
 
 std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
+double Statement::real(int column) const { return sqlite3_column_double(stmt_, column); }
+
+Statement& Statement::bind(int index, Real value) {
+  if (sqlite3_bind_double(stmt_, index, value.value) != SQLITE_OK) throwError(db_, "bind");
+  return *this;
+}
+
 std::optional<std::int64_t> Statement::optionalInteger(int column) const {
   if (isNull(column)) return std::nullopt;
   return integer(column);

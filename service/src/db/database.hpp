@@ -14,6 +14,12 @@ struct sqlite3_stmt;
 
 namespace corvane::db {
 
+// A floating-point parameter, spelled out at the call site so that integer
+// arguments never pick the double overload by accident.
+struct Real {
+  double value;
+};
+
 class DbError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -37,6 +43,7 @@ class Statement {
   Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
   Statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
   Statement& bind(int index, std::nullptr_t);
+  Statement& bind(int index, Real value);
   template <class T>
   Statement& bind(int index, const std::optional<T>& value) {
     return value ? bind(index, *value) : bind(index, nullptr);
@@ -61,6 +68,7 @@ class Statement {
   std::optional<std::string> optionalText(int column) const;
   std::int64_t integer(int column) const;
   std::optional<std::int64_t> optionalInteger(int column) const;
+  double real(int column) const;
 
  private:
   sqlite3* db_;

@@ -238,11 +238,116 @@ CREATE UNIQUE INDEX workspace_access_requests_pending
   ON workspace_access_requests(org_id, requester_email) WHERE status = 'pending';
 )sql";
 
+// Task boards: lists and cards ordered by sparse real positions, and the
+// card details (labels, checklists, comments, activity, attached files).
+constexpr const char* kTaskBoards = R"sql(
+CREATE TABLE task_boards (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX task_boards_by_org ON task_boards(org_id, created_at);
+CREATE TABLE task_lists (
+  id TEXT PRIMARY KEY,
+  board_id TEXT NOT NULL REFERENCES task_boards(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  position REAL NOT NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX task_lists_by_board ON task_lists(board_id, position);
+CREATE TABLE task_cards (
+  id TEXT PRIMARY KEY,
+  board_id TEXT NOT NULL REFERENCES task_boards(id) ON DELETE CASCADE,
+  list_id TEXT NOT NULL REFERENCES task_lists(id) ON DELETE CASCADE,
+  title TEXT NOT NULL,
+  description TEXT,
+  assignee_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  due_date INTEGER,
+  position REAL NOT NULL,
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX task_cards_by_list ON task_cards(list_id, position);
+CREATE INDEX task_cards_by_board ON task_cards(board_id);
+CREATE TABLE task_labels (
+  id TEXT PRIMARY KEY,
+  board_id TEXT NOT NULL REFERENCES task_boards(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  color TEXT NOT NULL,
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX task_labels_by_board ON task_labels(board_id, created_at);
+CREATE TABLE task_card_labels (
+  card_id TEXT NOT NULL REFERENCES task_cards(id) ON DELETE CASCADE,
+  label_id TEXT NOT NULL REFERENCES task_labels(id) ON DELETE CASCADE,
+  added_at INTEGER NOT NULL,
+  PRIMARY KEY (card_id, label_id)
+);
+CREATE TABLE task_checklists (
+  id TEXT PRIMARY KEY,
+  card_id TEXT NOT NULL REFERENCES task_cards(id) ON DELETE CASCADE,
+  title TEXT NOT NULL,
+  position REAL NOT NULL,
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX task_checklists_by_card ON task_checklists(card_id, position);
+CREATE TABLE task_checklist_items (
+  id TEXT PRIMARY KEY,
+  checklist_id TEXT NOT NULL REFERENCES task_checklists(id) ON DELETE CASCADE,
+  text TEXT NOT NULL,
+  checked INTEGER NOT NULL DEFAULT 0,
+  position REAL NOT NULL,
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX task_checklist_items_by_checklist ON task_checklist_items(checklist_id, position);
+CREATE TABLE task_card_comments (
+  id TEXT PRIMARY KEY,
+  card_id TEXT NOT NULL REFERENCES task_cards(id) ON DELETE CASCADE,
+  body TEXT NOT NULL,
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX task_card_comments_by_card ON task_card_comments(card_id, created_at);
+CREATE TABLE task_card_activities (
+  id TEXT PRIMARY KEY,
+  card_id TEXT NOT NULL REFERENCES task_cards(id) ON DELETE CASCADE,
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL,
+  message TEXT NOT NULL
+);
+CREATE INDEX task_card_activities_by_card ON task_card_activities(card_id, created_at);
+-- Files uploaded for a card (upload kind "task-card"); only these may be
+-- attached to it, by their uploader, and each only once.
+CREATE TABLE task_card_uploads (
+  file_id TEXT PRIMARY KEY REFERENCES files(id) ON DELETE CASCADE,
+  card_id TEXT NOT NULL REFERENCES task_cards(id) ON DELETE CASCADE
+);
+CREATE TABLE task_card_attachments (
+  file_id TEXT PRIMARY KEY REFERENCES files(id) ON DELETE CASCADE,
+  card_id TEXT NOT NULL REFERENCES task_cards(id) ON DELETE CASCADE,
+  attached_at INTEGER NOT NULL
+);
+CREATE INDEX task_card_attachments_by_card ON task_card_attachments(card_id, attached_at);
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
     Migration{3, "message bodies, attachments and profiles", kMessagesAttachmentsProfiles},
     Migration{5, "organization administration", kOrganizationAdministration},
+    Migration{6, "task boards", kTaskBoards},
     Migration{7, "posts, comments, activity feed and keywords", kPostsAndActivity},
 };
 

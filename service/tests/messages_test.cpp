@@ -19,6 +19,8 @@ using nlohmann::json;
 namespace ids = seed::demo_ids;
 
 const std::string kRandom = ids::kDemoRandom;
+// The demo seed puts one message in random (grace's poll); posts follow it.
+constexpr std::int64_t kSeededInRandom = 1;
 const std::string kDm = ids::kDemoDmAdaGrace;
 const std::string kOrbitGeneral = ids::kOrbitGeneral;
 
@@ -190,7 +192,7 @@ TEST(Messages, PostingStoresAsGivenAndPublishes) {
   EXPECT_EQ(message["text"], html);  // the interface sanitises on display
   EXPECT_EQ(message["user_id"], ids::kAda);
   EXPECT_EQ(message["channel_id"], kRandom);
-  EXPECT_EQ(message["message_seq"], 1);
+  EXPECT_EQ(message["message_seq"], kSeededInRandom + 1);
   EXPECT_EQ(message["attachments"], json::array());
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["type"], "message");
@@ -198,13 +200,13 @@ TEST(Messages, PostingStoresAsGivenAndPublishes) {
   EXPECT_EQ(events[0]["message"], message);
 
   auto boot = server.call("GET", "/chat/channels/" + kRandom + "/bootstrap", std::nullopt, ada).json();
-  ASSERT_EQ(boot["messages"].size(), 1u);
-  EXPECT_EQ(boot["messages"][0], message);
+  ASSERT_EQ(boot["messages"].size(), kSeededInRandom + 1u);
+  EXPECT_EQ(boot["messages"].back(), message);
   EXPECT_EQ(boot["hasMore"], false);
-  EXPECT_EQ(boot["latestSeq"], 1);
+  EXPECT_EQ(boot["latestSeq"], kSeededInRandom + 1);
 
   auto second = server.call("POST", "/chat/channels/" + kRandom + "/messages", json{{"text", "again"}}, ada);
-  EXPECT_EQ(second.json()["message"]["message_seq"], 2);
+  EXPECT_EQ(second.json()["message"]["message_seq"], kSeededInRandom + 2);
 }
 
 TEST(Messages, PostingRefusesBadBodies) {
@@ -224,7 +226,7 @@ TEST(Messages, PostingRefusesBadBodies) {
   });
   // Only the accepted post took a number.
   auto boot = server.call("GET", "/chat/channels/" + kRandom + "/bootstrap", std::nullopt, ada).json();
-  EXPECT_EQ(boot["latestSeq"], 1);
+  EXPECT_EQ(boot["latestSeq"], kSeededInRandom + 1);
 }
 
 void insertFile(TestServer& server, const std::string& id, const char* uploader, const char* org) {
@@ -267,9 +269,9 @@ TEST(Messages, AttachmentsAreClaimedOnceByTheirUploader) {
       {"its uploader attaches it", "POST", path, grace, json{{"text", "x"}, {"attachmentIds", {"file-grace"}}}, 201},
   });
   auto boot = server.call("GET", "/chat/channels/" + kRandom + "/bootstrap", std::nullopt, ada).json();
-  ASSERT_EQ(boot["messages"].size(), 2u);
-  EXPECT_EQ(boot["messages"][0]["attachments"], attachments);
-  EXPECT_EQ(boot["messages"][1]["attachments"][0]["id"], "file-grace");
+  ASSERT_EQ(boot["messages"].size(), kSeededInRandom + 2u);
+  EXPECT_EQ(boot["messages"][kSeededInRandom]["attachments"], attachments);
+  EXPECT_EQ(boot["messages"][kSeededInRandom + 1]["attachments"][0]["id"], "file-grace");
 }
 
 TEST(Messages, ConcurrentPostsGetGapFreeOrderedNumbers) {
@@ -303,13 +305,13 @@ TEST(Messages, ConcurrentPostsGetGapFreeOrderedNumbers) {
   for (auto& t : threads) t.join();
   const int total = kPerThread * static_cast<int>(tokens.size());
   EXPECT_EQ(failures.load(), 0);
-  const auto expected = range(1, total);
+  const auto expected = range(kSeededInRandom + 1, kSeededInRandom + total);
   EXPECT_EQ(seqs, std::set<std::int64_t>(expected.begin(), expected.end()));
   // Each author's own posts were numbered in the order they were sent.
   for (const auto& [author, list] : seqsByAuthor) {
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end())) << author;
   }
-  auto all = server.call("GET", "/chat/channels/" + kRandom + "/messages/paginated?afterSeq=0&limit=100",
+  auto all = server.call("GET", "/chat/channels/" + kRandom + "/messages/paginated?afterSeq=" + std::to_string(kSeededInRandom) + "&limit=100",
                          std::nullopt, tokens[0]);
   EXPECT_EQ(seqsOf(all.json()), expected);
 }
@@ -321,11 +323,11 @@ TEST(Messages, CallNoticesArePostedByTheActor) {
   chat_api::postCallNotice(server.services(), kRandom, ids::kGrace, CallNotice::StartedAudio);
   chat_api::postCallNotice(server.services(), kRandom, ids::kGrace, CallNotice::Ended, 125);
   auto boot = server.call("GET", "/chat/channels/" + kRandom + "/bootstrap", std::nullopt, ada).json();
-  ASSERT_EQ(boot["messages"].size(), 2u);
-  EXPECT_EQ(boot["messages"][0]["text"], "Started an audio call.");
-  EXPECT_EQ(boot["messages"][0]["user_id"], ids::kGrace);
-  EXPECT_EQ(boot["messages"][1]["text"], "Call ended after 2m 5s.");
-  EXPECT_EQ(boot["latestSeq"], 2);
+  ASSERT_EQ(boot["messages"].size(), kSeededInRandom + 2u);
+  EXPECT_EQ(boot["messages"][kSeededInRandom]["text"], "Started an audio call.");
+  EXPECT_EQ(boot["messages"][kSeededInRandom]["user_id"], ids::kGrace);
+  EXPECT_EQ(boot["messages"][kSeededInRandom + 1]["text"], "Call ended after 2m 5s.");
+  EXPECT_EQ(boot["latestSeq"], kSeededInRandom + 2);
 }
 
 }  // namespace

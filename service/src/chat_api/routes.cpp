@@ -7,6 +7,12 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerChannelRoutes(scope, services);
   registerMessageRoutes(scope, services);
   registerPresenceRoutes(scope, services);
+  registerMessageEditRoutes(scope, services);
+  registerReactionRoutes(scope, services);
+  registerThreadRoutes(scope, services);
+  registerPinRoutes(scope, services);
+  registerBookmarkRoutes(scope, services);
+  registerPollRoutes(scope, services);
   registerTaskBoardRoutes(scope, services);
   registerTaskCardRoutes(scope, services);
   registerTaskDetailsRoutes(scope, services);

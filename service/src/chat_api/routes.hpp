@@ -12,6 +12,14 @@ void registerRoutes(http::Router& router, app::Services& services);
 void registerChannelRoutes(http::Router::Scope& scope, app::Services& services);
 void registerMessageRoutes(http::Router::Scope& scope, app::Services& services);
 void registerPresenceRoutes(http::Router::Scope& scope, app::Services& services);
+// Message operations: edits and deletions, reactions, threads, pins,
+// bookmarks and poll votes.
+void registerMessageEditRoutes(http::Router::Scope& scope, app::Services& services);
+void registerReactionRoutes(http::Router::Scope& scope, app::Services& services);
+void registerThreadRoutes(http::Router::Scope& scope, app::Services& services);
+void registerPinRoutes(http::Router::Scope& scope, app::Services& services);
+void registerBookmarkRoutes(http::Router::Scope& scope, app::Services& services);
+void registerPollRoutes(http::Router::Scope& scope, app::Services& services);
 void registerTaskBoardRoutes(http::Router::Scope& scope, app::Services& services);
 void registerTaskCardRoutes(http::Router::Scope& scope, app::Services& services);
 void registerTaskDetailsRoutes(http::Router::Scope& scope, app::Services& services);

@@ -342,10 +342,72 @@ CREATE TABLE task_card_attachments (
 CREATE INDEX task_card_attachments_by_card ON task_card_attachments(card_id, attached_at);
 )sql";
 
+// Reactions (on messages and on thread replies), thread replies, pins,
+// private bookmarks and polls with one vote per member.
+constexpr const char* kMessageOperations = R"sql(
+CREATE TABLE reactions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, -- insertion order: chips keep the first reaction's place
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  target_id TEXT NOT NULL,             -- a message or a thread reply of the channel
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  emoji TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  UNIQUE (target_id, user_id, emoji)
+);
+CREATE INDEX reactions_by_channel ON reactions(channel_id, target_id);
+CREATE TABLE thread_replies (
+  id TEXT PRIMARY KEY,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  parent_message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  text TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL,
+  edited_at INTEGER,
+  deleted_at INTEGER
+);
+CREATE INDEX thread_replies_by_parent ON thread_replies(parent_message_id, created_at);
+CREATE TABLE pins (
+  id TEXT PRIMARY KEY,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  message_id TEXT NOT NULL UNIQUE REFERENCES messages(id) ON DELETE CASCADE,
+  pinned_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  pinned_at INTEGER NOT NULL
+);
+CREATE INDEX pins_by_channel ON pins(channel_id, pinned_at);
+CREATE TABLE bookmarks (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  created_at INTEGER NOT NULL,
+  UNIQUE (user_id, message_id)
+);
+CREATE TABLE polls (
+  message_id TEXT PRIMARY KEY REFERENCES messages(id) ON DELETE CASCADE,
+  question TEXT NOT NULL
+);
+CREATE TABLE poll_options (
+  message_id TEXT NOT NULL REFERENCES polls(message_id) ON DELETE CASCADE,
+  option_id TEXT NOT NULL,
+  label TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  PRIMARY KEY (message_id, option_id)
+);
+CREATE TABLE poll_votes (
+  message_id TEXT NOT NULL,
+  option_id TEXT NOT NULL,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  voted_at INTEGER NOT NULL,
+  PRIMARY KEY (message_id, user_id),
+  FOREIGN KEY (message_id, option_id) REFERENCES poll_options(message_id, option_id) ON DELETE CASCADE
+);
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
     Migration{3, "message bodies, attachments and profiles", kMessagesAttachmentsProfiles},
+    Migration{4, "reactions, threads, pins, bookmarks and polls", kMessageOperations},
     Migration{5, "organization administration", kOrganizationAdministration},
     Migration{6, "task boards", kTaskBoards},
     Migration{7, "posts, comments, activity feed and keywords", kPostsAndActivity},

@@ -6,6 +6,7 @@
 
 #include "auth/password.hpp"
 #include "seed/demo_activity.hpp"
+#include "seed/demo_message_extras.hpp"
 #include "seed/demo_messages.hpp"
 #include "seed/demo_tasks.hpp"
 #include "seed/demo_posts.hpp"
@@ -135,6 +136,7 @@ void seedDemo(db::Database& db, const std::string& password) {
   }
   const std::int64_t now = util::nowMillis();
   seedDemoMessages(*conn, now);
+  seedDemoMessageExtras(*conn, now);
   seedDemoPosts(*conn, now);
   seedDemoTasks(*conn, now);
   seedDemoActivity(*conn, now);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "store/message_extras.hpp"
 #include "util/ids.hpp"
 
 namespace corvane::store {
@@ -93,6 +94,7 @@ MessagePage readPage(db::Connection& conn, const std::string& channelId, db::Sta
     page.newestSeq = page.messages.back()["message_seq"].get<std::int64_t>();
   }
   attachFiles(conn, channelId, page);
+  decorateMessages(conn, channelId, page);
   return page;
 }
 

@@ -1,0 +1,63 @@
+#include "chat_api/message_ops.hpp"
+#include "chat_api/messages_access.hpp"
+#include "chat_api/routes.hpp"
+#include "store/bookmarks.hpp"
+#include "store/threads.hpp"
+#include "util/ids.hpp"
+
+namespace corvane::chat_api {
+
+using http::HttpError;
+using http::RequestContext;
+using http::Response;
+using nlohmann::json;
+
+namespace {
+
+// Bookmarks are private: every query is limited to the caller's own.
+Response channelBookmarks(RequestContext& ctx, app::Services& s) {
+  auto caller = opCaller(ctx, s);
+  auto conn = s.db.lock();
+  auto channel = requireChannelAccess(*conn, caller.orgId, caller.userId, ctx.param("channelId"));
+  return Response::json(200, {{"messageIds", store::bookmarkedMessageIds(*conn, caller.userId, channel.id)}});
+}
+
+Response allBookmarks(RequestContext& ctx, app::Services& s) {
+  auto caller = opCaller(ctx, s);
+  auto conn = s.db.lock();
+  return Response::json(200, {{"bookmarks", store::userBookmarks(*conn, caller.orgId, caller.userId)}});
+}
+
+Response add(RequestContext& ctx, app::Services& s) {
+  auto caller = opCaller(ctx, s);
+  const auto& body = ctx.jsonBody();
+  auto channelId = requireIdField(body, "channelId");
+  auto messageId = requireIdField(body, "messageId");
+  auto conn = s.db.lock();
+  db::Transaction tx(*conn);
+  requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+  if (!store::isLiveMessage(*conn, channelId, messageId)) throw HttpError(404, "Message not found");
+  auto id = store::addBookmark(*conn, caller.userId, channelId, messageId, util::nowMillis());
+  tx.commit();
+  return Response::json(201, {{"bookmark", {{"id", id}, {"channelId", channelId}, {"messageId", messageId}}}});
+}
+
+Response remove(RequestContext& ctx, app::Services& s) {
+  auto caller = opCaller(ctx, s);
+  auto conn = s.db.lock();
+  if (!store::deleteBookmark(*conn, caller.userId, ctx.param("bookmarkId"))) {
+    throw HttpError(404, "Bookmark not found");
+  }
+  return Response::json(200, {{"success", true}});
+}
+
+}  // namespace
+
+void registerBookmarkRoutes(http::Router::Scope& scope, app::Services& s) {
+  scope.get("/channels/{channelId}/bookmarks", [&s](RequestContext& ctx) { return channelBookmarks(ctx, s); });
+  scope.get("/bookmarks", [&s](RequestContext& ctx) { return allBookmarks(ctx, s); });
+  scope.post("/bookmarks", [&s](RequestContext& ctx) { return add(ctx, s); });
+  scope.del("/bookmarks/{bookmarkId}", [&s](RequestContext& ctx) { return remove(ctx, s); });
+}
+
+}  // namespace corvane::chat_api

@@ -1,0 +1,110 @@
+#include "chat_api/message_ops.hpp"
+#include "chat_api/messages_access.hpp"
+#include "chat_api/routes.hpp"
+#include "realtime/publish.hpp"
+#include "store/messages.hpp"
+#include "store/threads.hpp"
+#include "util/ids.hpp"
+
+namespace corvane::chat_api {
+
+using http::HttpError;
+using http::RequestContext;
+using http::Response;
+using nlohmann::json;
+
+namespace {
+
+store::ReplyRow requireOwnReply(db::Connection& conn, const std::string& channelId, const std::string& replyId,
+                                const std::string& userId) {
+  auto reply = store::findReply(conn, channelId, replyId);
+  if (!reply || reply->deleted) throw HttpError(404, "Thread reply not found");
+  if (reply->userId != userId) throw HttpError(403, "You can only change your own replies");
+  return *reply;
+}
+
+Response list(RequestContext& ctx, app::Services& s) {
+  auto caller = opCaller(ctx, s);
+  const auto& channelId = ctx.param("channelId");
+  const auto& parentId = ctx.param("messageId");
+  auto conn = s.db.lock();
+  requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+  if (!store::seqOfMessage(*conn, channelId, parentId)) throw HttpError(404, "Message not found");
+  return Response::json(200, {{"threads", store::repliesOf(*conn, parentId)}});
+}
+
+Response add(RequestContext& ctx, app::Services& s) {
+  auto caller = opCaller(ctx, s);
+  const auto& body = ctx.jsonBody();
+  auto parentId = requireIdField(body, "parentMessageId");
+  auto text = requireMessageText(body);
+  // Replies carry no files yet; refusing them beats dropping them silently.
+  if (auto it = body.find("attachmentIds"); it != body.end() && !it->is_null()) {
+    if (!it->is_array()) throw HttpError(400, "attachmentIds must be a list of ids");
+    if (!it->empty()) throw HttpError(400, "Thread replies cannot carry attachments");
+  }
+  const auto& channelId = ctx.param("channelId");
+  json reply;
+  {
+    auto conn = s.db.lock();
+    db::Transaction tx(*conn);
+    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+    if (!store::isLiveMessage(*conn, channelId, parentId)) throw HttpError(404, "Message not found");
+    auto id = store::insertReply(*conn, {channelId, parentId, caller.userId, text, util::nowMillis()});
+    reply = store::replyJson(*conn, id);
+    tx.commit();
+  }
+  realtime::publishToChannel(s, channelId, {{"type", "thread-added"}, {"channelId", channelId}, {"thread", reply}});
+  return Response::json(201, reply);
+}
+
+Response edit(RequestContext& ctx, app::Services& s) {
+  auto caller = opCaller(ctx, s);
+  auto text = requireMessageText(ctx.jsonBody());
+  const auto& channelId = ctx.param("channelId");
+  const auto& replyId = ctx.param("threadId");
+  json reply;
+  {
+    auto conn = s.db.lock();
+    db::Transaction tx(*conn);
+    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+    requireOwnReply(*conn, channelId, replyId, caller.userId);
+    store::editReply(*conn, replyId, text, util::nowMillis());
+    reply = store::replyJson(*conn, replyId);
+    tx.commit();
+  }
+  realtime::publishToChannel(s, channelId, {{"type", "thread-edited"}, {"channelId", channelId}, {"thread", reply}});
+  return Response::json(200, reply);
+}
+
+Response remove(RequestContext& ctx, app::Services& s) {
+  auto caller = opCaller(ctx, s);
+  const auto& channelId = ctx.param("channelId");
+  const auto& replyId = ctx.param("threadId");
+  std::string parentId;
+  {
+    auto conn = s.db.lock();
+    db::Transaction tx(*conn);
+    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+    parentId = requireOwnReply(*conn, channelId, replyId, caller.userId).parentMessageId;
+    store::deleteReply(*conn, replyId, util::nowMillis());
+    tx.commit();
+  }
+  realtime::publishToChannel(s, channelId,
+                             {{"type", "thread-deleted"},
+                              {"channelId", channelId},
+                              {"threadId", replyId},
+                              {"parentMessageId", parentId}});
+  return Response::json(200, {{"success", true}});
+}
+
+}  // namespace
+
+void registerThreadRoutes(http::Router::Scope& scope, app::Services& s) {
+  scope.get("/channels/{channelId}/messages/{messageId}/threads", [&s](RequestContext& ctx) { return list(ctx, s); });
+  scope.post("/channels/{channelId}/threads", [&s](RequestContext& ctx) { return add(ctx, s); });
+  scope.post("/channels/{channelId}/threads/{threadId}/edit", [&s](RequestContext& ctx) { return edit(ctx, s); });
+  scope.del("/channels/{channelId}/threads/{threadId}", [&s](RequestContext& ctx) { return remove(ctx, s); });
+}
+
+}  // namespace corvane::chat_api

@@ -87,30 +87,31 @@ test("a jump 3,000 messages back lands centred and lit, and reading down reaches
   const rowsInDocument = await messageItems(page).count();
   expect(rowsInDocument).toBeLessThan(200);
 
-  // Read down screen by screen; every message from the target on must pass by once, in order.
-  const seen: string[] = [];
-  const note = (drawn: string[]) => {
-    for (const id of drawn) if (!seen.includes(id)) seen.push(id);
+  // Read down screen by screen: every screen shows messages once each and in the
+  // channel's order, and together they hold every message from the target on.
+  const position = new Map(ids.map((id, index) => [id, index]));
+  const seen = new Set<string>();
+  const check = async () => {
+    const drawn = await drawnIds(page);
+    const order = drawn.map((id) => position.get(id) ?? -1);
+    expect(order.every((value, index) => value >= 0 && (index === 0 || value > order[index - 1]!))).toBe(true);
+    for (const id of drawn) seen.add(id);
   };
   for (let step = 0; step < 2000; step += 1) {
-    note(await drawnIds(page));
-    if (seen.includes(newest)) {
-      const atBottom = await scroller(page).evaluate((element) => element.scrollHeight - element.scrollTop - element.clientHeight < 2);
-      if (atBottom) break;
-    }
+    await check();
+    const atBottom = await scroller(page).evaluate((element) => element.scrollHeight - element.scrollTop - element.clientHeight < 2);
+    if (atBottom && seen.has(newest)) break;
     await scroller(page).evaluate((element) => {
       element.scrollTop += element.clientHeight * 0.7;
     });
     await page.waitForTimeout(30);
   }
-  note(await drawnIds(page));
-  const fromTarget = seen.slice(seen.indexOf(target));
+  await check();
   const expected = ids.slice(targetIndex);
-  const shownExpected = expected.filter((id) => fromTarget.includes(id));
-  // Call notices fold into cards, so a few ids may not be rows of their own; nothing else may be missing.
-  expect(expected.length - shownExpected.length).toBeLessThan(expected.length / 100);
-  expect(fromTarget).toEqual(shownExpected);
-  expect(fromTarget.at(-1)).toBe(newest);
+  const missing = expected.filter((id) => !seen.has(id));
+  // The history channel holds no call notices, so every message has a row of its own.
+  expect(missing).toEqual([]);
+  expect(seen.has(newest)).toBe(true);
   expect(await messageItems(page).count()).toBeLessThan(200);
 });
 

@@ -9,6 +9,7 @@ import { regroup, type GroupedItems } from "./dayGroups";
 import { rowHeights } from "./heightCache";
 import { buildRows, estimateRowHeight, stickyDayIndex, type ListRow } from "./listRows";
 import { MessageItem } from "./MessageItem";
+import { anchoredScrollTop, readingAnchor } from "./readingAnchor";
 import type { Message } from "./messageTypes";
 import { gapBeforeId, jumpState } from "./messageJump";
 import { useChannelScroll } from "./useChannelScroll";
@@ -127,6 +128,16 @@ export function MessageList(props: MessageListProps) {
     boundaries: setBoundaries,
     toBottom: (smooth) => virtualizer.scrollToEnd({ behavior: smooth ? "smooth" : "auto" }),
     held: jump.placing,
+    readingAnchor: () => {
+      const element = scrollerRef.current;
+      const drawn = virtualizer.getVirtualItems().filter((item) => rows[item.index]?.kind === "message");
+      return element ? readingAnchor(drawn, element.scrollTop) : null;
+    },
+    anchoredScrollTop: (anchor) => {
+      virtualizer.getTotalSize();
+      const index = list.indexOf.get(anchor.key);
+      return index === undefined ? null : anchoredScrollTop(anchor, () => virtualizer.measurementsCache[index]?.start);
+    },
   });
 
   const authors = useMemo(() => new AuthorDirectory(), []);

@@ -1,7 +1,11 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type Dispatch, type RefObject, type SetStateAction } from "react";
 import type { ChannelStore } from "./channelStore";
 import { isNearBottom, olderPageTarget, restoredScrollTop, SENTINEL_ROOT_MARGIN_PX, type ScrollMetrics } from "./olderPaging";
+import type { ReadingAnchor } from "./readingAnchor";
 import { createSentinelTrigger } from "./sentinelTrigger";
+
+/** How long the reader's row is held in place after an older page landed above it. */
+const HOLD_MS = 1500;
 
 export interface ChannelScrollInput {
   store: ChannelStore;
@@ -19,6 +23,10 @@ export interface ChannelScrollInput {
   toBottom(smooth: boolean): void;
   /** A jump is placing the list: the bottom rules wait until it is done. */
   held: boolean;
+  /** The message row the reader is looking at, to keep in place while a page lands above it. */
+  readingAnchor(): ReadingAnchor | null;
+  /** Where to scroll so that row is where it was; null when it is no longer drawn. */
+  anchoredScrollTop(anchor: ReadingAnchor): number | null;
 }
 
 /**
@@ -28,14 +36,17 @@ export interface ChannelScrollInput {
 export function useChannelScroll(input: ChannelScrollInput): void {
   const { store, channelId, scrollerRef, sentinelRef, newestId, messageCount, loading, loadingOlder, getToken, boundaries, held } = input;
   const firstScrollDone = useRef(false);
-  const savedScroll = useRef<Pick<ScrollMetrics, "scrollHeight" | "scrollTop"> | null>(null);
+  const savedScroll = useRef<(Pick<ScrollMetrics, "scrollHeight" | "scrollTop"> & { anchor: ReadingAnchor | null }) | null>(null);
   const toBottom = useRef(input.toBottom);
   toBottom.current = input.toBottom;
+  const anchors = useRef(input);
+  anchors.current = input;
 
   useLayoutEffect(() => {
     boundaries(new Set());
     firstScrollDone.current = false;
     savedScroll.current = null;
+    holding.current = null;
   }, [channelId, boundaries]);
 
   const loadOlder = useCallback(() => {
@@ -45,7 +56,9 @@ export function useChannelScroll(input: ChannelScrollInput): void {
     const token = getToken();
     if (!target || !token) return;
     const element = scrollerRef.current;
-    savedScroll.current = element ? { scrollHeight: element.scrollHeight, scrollTop: element.scrollTop } : null;
+    savedScroll.current = element
+      ? { scrollHeight: element.scrollHeight, scrollTop: element.scrollTop, anchor: anchors.current.readingAnchor() }
+      : null;
     void store.loadOlderMessages(channelId, token, target.beforeSeq);
     // A refused load never finishes, so nothing would restore the place it saved.
     if (!store.snapshot.loadingOlder) {
@@ -58,10 +71,34 @@ export function useChannelScroll(input: ChannelScrollInput): void {
   // Put the reader back where they were once the older page is in the list.
   useLayoutEffect(() => {
     const element = scrollerRef.current;
-    if (loadingOlder || !savedScroll.current || !element) return;
-    element.scrollTop = restoredScrollTop(savedScroll.current, element.scrollHeight);
+    const saved = savedScroll.current;
+    if (loadingOlder || !saved || !element) return;
+    // Rows far above are only estimated until drawn, so the scroll height's growth is a
+    // guess; the reader's own row, placed by the list, is exact.
+    const anchored = saved.anchor ? anchors.current.anchoredScrollTop(saved.anchor) : null;
+    element.scrollTop = anchored ?? restoredScrollTop(saved, element.scrollHeight);
     savedScroll.current = null;
+    if (saved.anchor && anchored !== null) holding.current = { anchor: saved.anchor, written: element.scrollTop, until: performance.now() + HOLD_MS };
   }, [loadingOlder, scrollerRef]);
+
+  // The rows just above the reader get their real heights as they are first drawn; until
+  // that settles the reader's row is put back after every drawing. Scrolling ends it.
+  const holding = useRef<{ anchor: ReadingAnchor; written: number; until: number } | null>(null);
+  useLayoutEffect(() => {
+    const hold = holding.current;
+    const element = scrollerRef.current;
+    if (!hold || !element) return;
+    // Someone else moved the list (the reader, or a jump): the hold is over.
+    if (performance.now() > hold.until || Math.abs(element.scrollTop - hold.written) > 2) {
+      holding.current = null;
+      return;
+    }
+    const top = anchors.current.anchoredScrollTop(hold.anchor);
+    if (top !== null && Math.abs(top - element.scrollTop) >= 1) {
+      element.scrollTop = top;
+      hold.written = element.scrollTop;
+    }
+  });
 
   useLayoutEffect(() => {
     if (!newestId || !scrollerRef.current || loadingOlder || savedScroll.current || held) return;

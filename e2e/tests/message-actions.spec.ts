@@ -63,7 +63,8 @@ test("an edit and a deletion show live for the other member", async ({ browser }
   const adaItem = messageWithText(ada.page, text);
 
   await action(adaItem, "Edit message");
-  const editor = adaItem.getByRole("textbox", { name: "Edit message..." });
+  // Typing changes the item's text, so the editor is found by its label alone.
+  const editor = ada.page.getByRole("textbox", { name: "Edit message..." });
   await expect(editor).toBeVisible();
   await editor.press("End");
   await editor.pressSequentially(" (final)");

@@ -1,5 +1,6 @@
 #include "auth/bearer.hpp"
 #include "main_api/routes.hpp"
+#include "store/memberships.hpp"
 #include "store/orgs.hpp"
 #include "util/ids.hpp"
 
@@ -39,19 +40,14 @@ Response members(RequestContext& ctx, app::Services& s) {
   const auto& orgId = ctx.param("orgId");
   auth::requireMembership(s, orgId, caller.userId);
   auto conn = s.db.lock();
-  auto st = conn->prepare(
-      "SELECT u.id, u.email, u.first_name, u.last_name, m.role, m.joined_at "
-      "FROM org_members m JOIN users u ON u.id = m.user_id "
-      "WHERE m.org_id = ? ORDER BY m.joined_at, u.last_name, u.first_name, u.id");
-  st.bindAll(orgId);
   json list = json::array();
-  while (st.step()) {
-    list.push_back({{"id", st.text(0)},
-                    {"email", st.text(1)},
-                    {"first_name", st.text(2)},
-                    {"last_name", st.text(3)},
-                    {"role", st.text(4)},
-                    {"joined_at", util::isoFromMillis(st.integer(5))}});
+  for (const auto& m : store::membersOf(*conn, orgId)) {
+    list.push_back({{"id", m.userId},
+                    {"email", m.email},
+                    {"first_name", m.firstName},
+                    {"last_name", m.lastName},
+                    {"role", m.role},
+                    {"joined_at", util::isoFromMillis(m.joinedAt)}});
   }
   return Response::json(200, {{"members", list}});
 }

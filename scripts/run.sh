@@ -90,6 +90,7 @@ Corvane is running.
   Demo accounts:   ada@demo.test (owner), grace@demo.test (admin),
                    linus@demo.test, margaret@demo.test
   Password:        ${CORVANE_DEMO_PASSWORD:-corvane-demo}
+  Mail outbox:     $data/outbox/ (invitations, access requests)
 Press Ctrl+C to stop.
 EOT
 

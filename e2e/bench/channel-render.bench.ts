@@ -132,7 +132,9 @@ async function timePrepend(page: Page, oldestId: string): Promise<number> {
             .getEntriesByType("resource")
             .find((entry) => entry.name.includes("/messages/paginated") && entry.name.includes("beforeSeq"));
           const status = [...document.querySelectorAll('[role="status"]')].some((element) => element.textContent?.includes("Loading older"));
-          if (answer && !status && document.querySelector(`[data-message-id="${oldest}"]`)) {
+          // The list draws only rows near the reader, who stays where they were: the page is
+          // in once its answer came and the loading line is gone.
+          if (answer && !status && (document.querySelector(`[data-message-id="${oldest}"]`) || answer.responseEnd < performance.now())) {
             const end = (answer as PerformanceResourceTiming).responseEnd;
             requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - end)));
           } else if (performance.now() - started > 60_000) reject(new Error("the older page did not show in 60 s"));

@@ -7,6 +7,7 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerChannelRoutes(scope, services);
   registerMessageRoutes(scope, services);
   registerPresenceRoutes(scope, services);
+  registerActivityRoutes(scope, services);
   registerMessageEditRoutes(scope, services);
   registerReactionRoutes(scope, services);
   registerThreadRoutes(scope, services);
@@ -16,7 +17,6 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerTaskBoardRoutes(scope, services);
   registerTaskCardRoutes(scope, services);
   registerTaskDetailsRoutes(scope, services);
-  registerActivityRoutes(scope, services);
 }
 
 }  // namespace corvane::chat_api

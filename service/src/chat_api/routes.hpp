@@ -12,6 +12,7 @@ void registerRoutes(http::Router& router, app::Services& services);
 void registerChannelRoutes(http::Router::Scope& scope, app::Services& services);
 void registerMessageRoutes(http::Router::Scope& scope, app::Services& services);
 void registerPresenceRoutes(http::Router::Scope& scope, app::Services& services);
+void registerActivityRoutes(http::Router::Scope& scope, app::Services& services);
 // Message operations: edits and deletions, reactions, threads, pins,
 // bookmarks and poll votes.
 void registerMessageEditRoutes(http::Router::Scope& scope, app::Services& services);
@@ -23,6 +24,5 @@ void registerPollRoutes(http::Router::Scope& scope, app::Services& services);
 void registerTaskBoardRoutes(http::Router::Scope& scope, app::Services& services);
 void registerTaskCardRoutes(http::Router::Scope& scope, app::Services& services);
 void registerTaskDetailsRoutes(http::Router::Scope& scope, app::Services& services);
-void registerActivityRoutes(http::Router::Scope& scope, app::Services& services);
 
 }  // namespace corvane::chat_api

@@ -125,117 +125,65 @@ CREATE TABLE workspace_statuses (
 );
 )sql";
 
-// Organization administration. Invitation tokens are no longer kept in clear:
-// the column becomes the token's SHA-256 hash and the token itself is kept
-// sealed; rows from before (token_sealed NULL, clear token in token_hash) are
-// hashed and sealed at start-up, where the key is at hand
-// (store::sealLegacyInvitationTokens). Organizations gain a slug (filled in
-// at start-up from the name) and people can ask to join a workspace.
-constexpr const char* kOrganizationAdministration = R"sql(
-ALTER TABLE invitations RENAME COLUMN token TO token_hash;
-ALTER TABLE invitations ADD COLUMN token_sealed TEXT;
-ALTER TABLE invitations ADD COLUMN status TEXT NOT NULL DEFAULT 'pending'
-  CHECK (status IN ('pending', 'accepted', 'revoked', 'replaced'));
-UPDATE invitations SET status = 'accepted' WHERE accepted_at IS NOT NULL;
-CREATE INDEX invitations_by_org ON invitations(org_id, status, created_at);
-ALTER TABLE organizations ADD COLUMN slug TEXT;
-CREATE UNIQUE INDEX organizations_by_slug ON organizations(slug);
-CREATE TABLE workspace_access_requests (
-  id TEXT PRIMARY KEY,
-  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
-  requester_email TEXT NOT NULL,       -- lower-cased
-  status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'approved', 'denied')),
-  created_at INTEGER NOT NULL,         -- ms
-  updated_at INTEGER NOT NULL,         -- ms; moved by every repeat
-  notified_at INTEGER,                 -- ms; managers are mailed at most hourly per requester
-  reviewed_by TEXT REFERENCES users(id) ON DELETE SET NULL,
-  reviewed_at INTEGER
-);
-CREATE UNIQUE INDEX workspace_access_requests_pending
-  ON workspace_access_requests(org_id, requester_email) WHERE status = 'pending';
-)sql";
-
-// Workspace posts with flat comment lists; the personal activity feed (one
-// entry per person and message, reactions one per reactor and emoji, told
-// apart by dedupe_key) and each member's notification keywords.
-constexpr const char* kPostsAndActivity = R"sql(
-CREATE TABLE posts (
-  id TEXT PRIMARY KEY,
-  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
-  author_id TEXT REFERENCES users(id) ON DELETE SET NULL,
-  title TEXT NOT NULL,
-  content TEXT NOT NULL,               -- HTML of the post editor
-  created_at INTEGER NOT NULL,
-  updated_at INTEGER NOT NULL          -- equals created_at until the first edit
-);
-CREATE INDEX posts_by_org ON posts(org_id, created_at);
-CREATE TABLE post_comments (
-  id TEXT PRIMARY KEY,
-  post_id TEXT NOT NULL REFERENCES posts(id) ON DELETE CASCADE,
-  author_id TEXT REFERENCES users(id) ON DELETE SET NULL,
-  content TEXT NOT NULL,               -- plain text
-  created_at INTEGER NOT NULL,
-  updated_at INTEGER NOT NULL
-);
-CREATE INDEX post_comments_by_post ON post_comments(post_id, created_at);
-CREATE TABLE activity_entries (
-  n INTEGER PRIMARY KEY AUTOINCREMENT, -- tie-breaker for paging
-  id TEXT NOT NULL UNIQUE,
-  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
-  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  kind TEXT NOT NULL,
-  source_type TEXT NOT NULL,           -- 'message' or 'thread_reply'
-  source_id TEXT NOT NULL,
+// Reactions (on messages and on thread replies), thread replies, pins,
+// private bookmarks and polls with one vote per member.
+constexpr const char* kMessageOperations = R"sql(
+CREATE TABLE reactions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, -- insertion order: chips keep the first reaction's place
   channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
-  message_id TEXT,
-  thread_id TEXT,
-  actor_user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
-  emoji TEXT,
-  occurred_at INTEGER NOT NULL,        -- ms
-  read_at INTEGER,
-  dedupe_key TEXT NOT NULL,
-  UNIQUE (user_id, dedupe_key)
-);
-CREATE INDEX activity_by_reader ON activity_entries(user_id, org_id, occurred_at, n);
-CREATE TABLE notification_keywords (
-  id TEXT PRIMARY KEY,
-  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  target_id TEXT NOT NULL,             -- a message or a thread reply of the channel
   user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  keyword TEXT NOT NULL,
-  folded TEXT NOT NULL,                -- lower-cased, for duplicates and matching
+  emoji TEXT NOT NULL,
   created_at INTEGER NOT NULL,
-  UNIQUE (org_id, user_id, folded)
+  UNIQUE (target_id, user_id, emoji)
 );
-)sql";
-
-// Organization administration. Invitation tokens are no longer kept in clear:
-// the column becomes the token's SHA-256 hash and the token itself is kept
-// sealed; rows from before (token_sealed NULL, clear token in token_hash) are
-// hashed and sealed at start-up, where the key is at hand
-// (store::sealLegacyInvitationTokens). Organizations gain a slug (filled in
-// at start-up from the name) and people can ask to join a workspace.
-constexpr const char* kOrganizationAdministration = R"sql(
-ALTER TABLE invitations RENAME COLUMN token TO token_hash;
-ALTER TABLE invitations ADD COLUMN token_sealed TEXT;
-ALTER TABLE invitations ADD COLUMN status TEXT NOT NULL DEFAULT 'pending'
-  CHECK (status IN ('pending', 'accepted', 'revoked', 'replaced'));
-UPDATE invitations SET status = 'accepted' WHERE accepted_at IS NOT NULL;
-CREATE INDEX invitations_by_org ON invitations(org_id, status, created_at);
-ALTER TABLE organizations ADD COLUMN slug TEXT;
-CREATE UNIQUE INDEX organizations_by_slug ON organizations(slug);
-CREATE TABLE workspace_access_requests (
+CREATE INDEX reactions_by_channel ON reactions(channel_id, target_id);
+CREATE TABLE thread_replies (
   id TEXT PRIMARY KEY,
-  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
-  requester_email TEXT NOT NULL,       -- lower-cased
-  status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'approved', 'denied')),
-  created_at INTEGER NOT NULL,         -- ms
-  updated_at INTEGER NOT NULL,         -- ms; moved by every repeat
-  notified_at INTEGER,                 -- ms; managers are mailed at most hourly per requester
-  reviewed_by TEXT REFERENCES users(id) ON DELETE SET NULL,
-  reviewed_at INTEGER
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  parent_message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  text TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL,
+  edited_at INTEGER,
+  deleted_at INTEGER
 );
-CREATE UNIQUE INDEX workspace_access_requests_pending
-  ON workspace_access_requests(org_id, requester_email) WHERE status = 'pending';
+CREATE INDEX thread_replies_by_parent ON thread_replies(parent_message_id, created_at);
+CREATE TABLE pins (
+  id TEXT PRIMARY KEY,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  message_id TEXT NOT NULL UNIQUE REFERENCES messages(id) ON DELETE CASCADE,
+  pinned_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  pinned_at INTEGER NOT NULL
+);
+CREATE INDEX pins_by_channel ON pins(channel_id, pinned_at);
+CREATE TABLE bookmarks (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  created_at INTEGER NOT NULL,
+  UNIQUE (user_id, message_id)
+);
+CREATE TABLE polls (
+  message_id TEXT PRIMARY KEY REFERENCES messages(id) ON DELETE CASCADE,
+  question TEXT NOT NULL
+);
+CREATE TABLE poll_options (
+  message_id TEXT NOT NULL REFERENCES polls(message_id) ON DELETE CASCADE,
+  option_id TEXT NOT NULL,
+  label TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  PRIMARY KEY (message_id, option_id)
+);
+CREATE TABLE poll_votes (
+  message_id TEXT NOT NULL,
+  option_id TEXT NOT NULL,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  voted_at INTEGER NOT NULL,
+  PRIMARY KEY (message_id, user_id),
+  FOREIGN KEY (message_id, option_id) REFERENCES poll_options(message_id, option_id) ON DELETE CASCADE
+);
 )sql";
 
 // Task boards: lists and cards ordered by sparse real positions, and the
@@ -342,65 +290,87 @@ CREATE TABLE task_card_attachments (
 CREATE INDEX task_card_attachments_by_card ON task_card_attachments(card_id, attached_at);
 )sql";
 
-// Reactions (on messages and on thread replies), thread replies, pins,
-// private bookmarks and polls with one vote per member.
-constexpr const char* kMessageOperations = R"sql(
-CREATE TABLE reactions (
-  id INTEGER PRIMARY KEY AUTOINCREMENT, -- insertion order: chips keep the first reaction's place
-  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
-  target_id TEXT NOT NULL,             -- a message or a thread reply of the channel
-  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  emoji TEXT NOT NULL,
-  created_at INTEGER NOT NULL,
-  UNIQUE (target_id, user_id, emoji)
-);
-CREATE INDEX reactions_by_channel ON reactions(channel_id, target_id);
-CREATE TABLE thread_replies (
+// Workspace posts with flat comment lists; the personal activity feed (one
+// entry per person and message, reactions one per reactor and emoji, told
+// apart by dedupe_key) and each member's notification keywords.
+constexpr const char* kPostsAndActivity = R"sql(
+CREATE TABLE posts (
   id TEXT PRIMARY KEY,
-  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
-  parent_message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
-  user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
-  text TEXT NOT NULL DEFAULT '',
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  author_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  title TEXT NOT NULL,
+  content TEXT NOT NULL,               -- HTML of the post editor
   created_at INTEGER NOT NULL,
-  edited_at INTEGER,
-  deleted_at INTEGER
+  updated_at INTEGER NOT NULL          -- equals created_at until the first edit
 );
-CREATE INDEX thread_replies_by_parent ON thread_replies(parent_message_id, created_at);
-CREATE TABLE pins (
+CREATE INDEX posts_by_org ON posts(org_id, created_at);
+CREATE TABLE post_comments (
   id TEXT PRIMARY KEY,
-  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
-  message_id TEXT NOT NULL UNIQUE REFERENCES messages(id) ON DELETE CASCADE,
-  pinned_by TEXT REFERENCES users(id) ON DELETE SET NULL,
-  pinned_at INTEGER NOT NULL
-);
-CREATE INDEX pins_by_channel ON pins(channel_id, pinned_at);
-CREATE TABLE bookmarks (
-  id TEXT PRIMARY KEY,
-  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
-  message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  post_id TEXT NOT NULL REFERENCES posts(id) ON DELETE CASCADE,
+  author_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  content TEXT NOT NULL,               -- plain text
   created_at INTEGER NOT NULL,
-  UNIQUE (user_id, message_id)
+  updated_at INTEGER NOT NULL
 );
-CREATE TABLE polls (
-  message_id TEXT PRIMARY KEY REFERENCES messages(id) ON DELETE CASCADE,
-  question TEXT NOT NULL
-);
-CREATE TABLE poll_options (
-  message_id TEXT NOT NULL REFERENCES polls(message_id) ON DELETE CASCADE,
-  option_id TEXT NOT NULL,
-  label TEXT NOT NULL,
-  position INTEGER NOT NULL,
-  PRIMARY KEY (message_id, option_id)
-);
-CREATE TABLE poll_votes (
-  message_id TEXT NOT NULL,
-  option_id TEXT NOT NULL,
+CREATE INDEX post_comments_by_post ON post_comments(post_id, created_at);
+CREATE TABLE activity_entries (
+  n INTEGER PRIMARY KEY AUTOINCREMENT, -- tie-breaker for paging
+  id TEXT NOT NULL UNIQUE,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
   user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  voted_at INTEGER NOT NULL,
-  PRIMARY KEY (message_id, user_id),
-  FOREIGN KEY (message_id, option_id) REFERENCES poll_options(message_id, option_id) ON DELETE CASCADE
+  kind TEXT NOT NULL,
+  source_type TEXT NOT NULL,           -- 'message' or 'thread_reply'
+  source_id TEXT NOT NULL,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  message_id TEXT,
+  thread_id TEXT,
+  actor_user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  emoji TEXT,
+  occurred_at INTEGER NOT NULL,        -- ms
+  read_at INTEGER,
+  dedupe_key TEXT NOT NULL,
+  UNIQUE (user_id, dedupe_key)
 );
+CREATE INDEX activity_by_reader ON activity_entries(user_id, org_id, occurred_at, n);
+CREATE TABLE notification_keywords (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  keyword TEXT NOT NULL,
+  folded TEXT NOT NULL,                -- lower-cased, for duplicates and matching
+  created_at INTEGER NOT NULL,
+  UNIQUE (org_id, user_id, folded)
+);
+)sql";
+
+// Organization administration. Invitation tokens are no longer kept in clear:
+// the column becomes the token's SHA-256 hash and the token itself is kept
+// sealed; rows from before (token_sealed NULL, clear token in token_hash) are
+// hashed and sealed at start-up, where the key is at hand
+// (store::sealLegacyInvitationTokens). Organizations gain a slug (filled in
+// at start-up from the name) and people can ask to join a workspace.
+constexpr const char* kOrganizationAdministration = R"sql(
+ALTER TABLE invitations RENAME COLUMN token TO token_hash;
+ALTER TABLE invitations ADD COLUMN token_sealed TEXT;
+ALTER TABLE invitations ADD COLUMN status TEXT NOT NULL DEFAULT 'pending'
+  CHECK (status IN ('pending', 'accepted', 'revoked', 'replaced'));
+UPDATE invitations SET status = 'accepted' WHERE accepted_at IS NOT NULL;
+CREATE INDEX invitations_by_org ON invitations(org_id, status, created_at);
+ALTER TABLE organizations ADD COLUMN slug TEXT;
+CREATE UNIQUE INDEX organizations_by_slug ON organizations(slug);
+CREATE TABLE workspace_access_requests (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  requester_email TEXT NOT NULL,       -- lower-cased
+  status TEXT NOT NULL DEFAULT 'pending' CHECK (status IN ('pending', 'approved', 'denied')),
+  created_at INTEGER NOT NULL,         -- ms
+  updated_at INTEGER NOT NULL,         -- ms; moved by every repeat
+  notified_at INTEGER,                 -- ms; managers are mailed at most hourly per requester
+  reviewed_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  reviewed_at INTEGER
+);
+CREATE UNIQUE INDEX workspace_access_requests_pending
+  ON workspace_access_requests(org_id, requester_email) WHERE status = 'pending';
 )sql";
 
 constexpr std::array kMigrations{

@@ -13,8 +13,8 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerBillingRoutes(scope, services);
   registerInvitationRoutes(scope, services);
   registerUserRoutes(scope, services);
-  registerPostRoutes(scope, services);
   registerOrgAdministrationRoutes(scope, services);
+  registerPostRoutes(scope, services);
 }
 
 }  // namespace corvane::main_api

@@ -13,8 +13,8 @@ void registerOrgRoutes(http::Router::Scope& scope, app::Services& services);
 void registerBillingRoutes(http::Router::Scope& scope, app::Services& services);
 void registerInvitationRoutes(http::Router::Scope& scope, app::Services& services);
 void registerUserRoutes(http::Router::Scope& scope, app::Services& services);
-void registerPostRoutes(http::Router::Scope& scope, app::Services& services);
 // Memberships, renaming, invitations and access requests (org_admin_routes.cpp).
 void registerOrgAdministrationRoutes(http::Router::Scope& scope, app::Services& services);
+void registerPostRoutes(http::Router::Scope& scope, app::Services& services);
 
 }  // namespace corvane::main_api

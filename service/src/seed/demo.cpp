@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "auth/password.hpp"
-#include "seed/demo_activity.hpp"
 #include "seed/demo_message_extras.hpp"
 #include "seed/demo_messages.hpp"
-#include "seed/demo_tasks.hpp"
+#include "seed/demo_activity.hpp"
 #include "seed/demo_posts.hpp"
+#include "seed/demo_tasks.hpp"
 #include "store/users.hpp"
 #include "util/ids.hpp"
 
@@ -138,8 +138,8 @@ void seedDemo(db::Database& db, const std::string& password) {
   seedDemoMessages(*conn, now);
   seedDemoMessageExtras(*conn, now);
   seedDemoPosts(*conn, now);
-  seedDemoTasks(*conn, now);
   seedDemoActivity(*conn, now);
+  seedDemoTasks(*conn, now);
   tx.commit();
   spdlog::info("demo data ready ({} new accounts)", newUsers.size());
 }

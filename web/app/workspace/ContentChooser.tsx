@@ -6,12 +6,12 @@ import { retryWorkspaceLoad } from "./useWorkspaceLoading";
 import { ChannelUnavailable, ViewPlaceholder, WelcomeScreen, WorkspaceLoadError } from "./WorkspaceScreens";
 import { useWorkspace } from "./useWorkspace";
 
-// The task boards load on first use, in a chunk of their own.
-const TasksView = lazy(() => import("../../tasks/TasksView"));
-
 // Home and Activity load on first use, in a chunk of their own.
 const HomeScreen = lazy(() => import("../../home/HomeScreens").then((module) => ({ default: module.HomeScreen })));
 const ActivityScreen = lazy(() => import("../../home/HomeScreens").then((module) => ({ default: module.ActivityScreen })));
+
+// The task boards load on first use, in a chunk of their own.
+const TasksView = lazy(() => import("../../tasks/TasksView"));
 
 const VIEW_TITLES: Record<WorkspaceView, string> = {
   invites: "Invitations",

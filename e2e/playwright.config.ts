@@ -1,5 +1,5 @@
 import { defineConfig } from "@playwright/test";
-import { serviceOrigin } from "./support/service";
+import { serviceOrigin, servicePort } from "./support/service";
 
 export default defineConfig({
   testDir: "tests",
@@ -9,7 +9,7 @@ export default defineConfig({
   timeout: 30_000,
   expect: { timeout: 10_000 },
   reporter: [["list"]],
-  outputDir: "../artifacts/e2e",
+  outputDir: `../artifacts/e2e-${servicePort}`,
   use: {
     baseURL: serviceOrigin,
     browserName: "chromium",

@@ -33,12 +33,25 @@ p=$(grep -oE '[0-9]+ passed' <<<"$clean_vitest" | grep -oE '[0-9]+'); f=$(grep -
 passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
 
 log "Playwright (end to end)"
-(cd e2e && npx playwright test) 2>&1 | tee artifacts/playwright.log
-[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-clean_pw=$(sed -E 's/\x1b\[[0-9;]*m//g' artifacts/playwright.log)
-p=$(grep -E '^\s+[0-9]+ passed' <<<"$clean_pw" | tail -1 | grep -oE '[0-9]+' | head -1)
-f=$(grep -E '^\s+[0-9]+ failed' <<<"$clean_pw" | tail -1 | grep -oE '[0-9]+' | head -1)
-passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
+# The files are split over shards that run side by side, each with a service of
+# its own (its own port and data folder); the e2e interface build talks to the
+# service that serves it.
+shards=${CORVANE_E2E_SHARDS:-2}
+pw_pids=()
+for i in $(seq 1 "$shards"); do
+  (cd e2e && CORVANE_E2E_PORT=$((18787 + 10 * (i - 1))) npx playwright test --shard="$i/$shards") \
+    >"artifacts/playwright-$i.log" 2>&1 &
+  pw_pids+=($!)
+done
+for i in $(seq 1 "$shards"); do
+  wait "${pw_pids[$((i - 1))]}" || status=1
+  printf -- '---- shard %s/%s ----\n' "$i" "$shards"
+  cat "artifacts/playwright-$i.log"
+  clean_pw=$(sed -E 's/\x1b\[[0-9;]*m//g' "artifacts/playwright-$i.log")
+  p=$(grep -E '^\s+[0-9]+ passed' <<<"$clean_pw" | tail -1 | grep -oE '[0-9]+' | head -1)
+  f=$(grep -E '^\s+[0-9]+ failed' <<<"$clean_pw" | tail -1 | grep -oE '[0-9]+' | head -1)
+  passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
+done
 
 echo
 [ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1

@@ -14,10 +14,11 @@ export const servicePort = Number(process.env.CORVANE_E2E_PORT ?? 18787);
 export const serviceOrigin = `http://127.0.0.1:${servicePort}`;
 const serviceBin = process.env.CORVANE_SERVICE_BIN ?? path.join(root, "build/test/service/corvane-service");
 const varDir = path.join(root, "var");
-const dataDir = path.join(varDir, "e2e");
+// Each suite run (one per shard, see scripts/test-all.sh) has its own port, data and log.
+const dataDir = path.join(varDir, `e2e-${servicePort}`);
 const webDir = path.join(root, "web/dist-e2e");
-const pidFile = path.join(varDir, "e2e-service.pid");
-const logFile = path.join(root, "artifacts/e2e-service.log");
+const pidFile = path.join(varDir, `e2e-service-${servicePort}.pid`);
+const logFile = path.join(root, `artifacts/e2e-service-${servicePort}.log`);
 
 async function healthy(): Promise<boolean> {
   try {

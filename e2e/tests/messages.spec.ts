@@ -184,7 +184,9 @@ test("reopening a cached channel shows it at once and asks only for newer messag
   const requests: URL[] = [];
   ada.page.on("request", (request) => {
     const url = new URL(request.url());
-    if (url.pathname.startsWith(`/chat/channels/${general}/`)) requests.push(url);
+    // Message loads only: the channel's pins and bookmarks are read on opening too.
+    const path = url.pathname.slice(`/chat/channels/${general}`.length);
+    if (url.pathname.startsWith(`/chat/channels/${general}/`) && /^\/(messages|bootstrap)/.test(path)) requests.push(url);
   });
   // Hold the catch-up so that what shows before it answers can only come from the cache.
   let release: () => void = () => {};

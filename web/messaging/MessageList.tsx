@@ -138,6 +138,11 @@ export function MessageList(props: MessageListProps) {
       const index = list.indexOf.get(anchor.key);
       return index === undefined ? null : anchoredScrollTop(anchor, () => virtualizer.measurementsCache[index]?.start);
     },
+    anchorViewTop: (anchor) => {
+      const element = scrollerRef.current;
+      const row = [...(element?.querySelectorAll<HTMLElement>("[data-row-key]") ?? [])].find((drawn) => drawn.dataset.rowKey === anchor.key);
+      return element && row ? row.getBoundingClientRect().top - element.getBoundingClientRect().top : null;
+    },
   });
 
   const authors = useMemo(() => new AuthorDirectory(), []);

@@ -27,6 +27,8 @@ export interface ChannelScrollInput {
   readingAnchor(): ReadingAnchor | null;
   /** Where to scroll so that row is where it was; null when it is no longer drawn. */
   anchoredScrollTop(anchor: ReadingAnchor): number | null;
+  /** Where that row's top is drawn now, from the scroller's top edge; null when not drawn. */
+  anchorViewTop(anchor: ReadingAnchor): number | null;
 }
 
 /**
@@ -36,7 +38,9 @@ export interface ChannelScrollInput {
 export function useChannelScroll(input: ChannelScrollInput): void {
   const { store, channelId, scrollerRef, sentinelRef, newestId, messageCount, loading, loadingOlder, getToken, boundaries, held } = input;
   const firstScrollDone = useRef(false);
-  const savedScroll = useRef<(Pick<ScrollMetrics, "scrollHeight" | "scrollTop"> & { anchor: ReadingAnchor | null }) | null>(null);
+  const savedScroll = useRef<(Pick<ScrollMetrics, "scrollHeight" | "scrollTop"> & { anchor: ReadingAnchor | null; viewTop: number | null }) | null>(
+    null,
+  );
   const toBottom = useRef(input.toBottom);
   toBottom.current = input.toBottom;
   const anchors = useRef(input);
@@ -56,8 +60,9 @@ export function useChannelScroll(input: ChannelScrollInput): void {
     const token = getToken();
     if (!target || !token) return;
     const element = scrollerRef.current;
+    const anchor = element ? anchors.current.readingAnchor() : null;
     savedScroll.current = element
-      ? { scrollHeight: element.scrollHeight, scrollTop: element.scrollTop, anchor: anchors.current.readingAnchor() }
+      ? { scrollHeight: element.scrollHeight, scrollTop: element.scrollTop, anchor, viewTop: anchor ? anchors.current.anchorViewTop(anchor) : null }
       : null;
     void store.loadOlderMessages(channelId, token, target.beforeSeq);
     // A refused load never finishes, so nothing would restore the place it saved.
@@ -78,27 +83,46 @@ export function useChannelScroll(input: ChannelScrollInput): void {
     const anchored = saved.anchor ? anchors.current.anchoredScrollTop(saved.anchor) : null;
     element.scrollTop = anchored ?? restoredScrollTop(saved, element.scrollHeight);
     savedScroll.current = null;
-    if (saved.anchor && anchored !== null) holding.current = { anchor: saved.anchor, written: element.scrollTop, until: performance.now() + HOLD_MS };
+    if (saved.anchor && anchored !== null && saved.viewTop !== null) {
+      holding.current = { anchor: saved.anchor, viewTop: saved.viewTop, until: performance.now() + HOLD_MS };
+    }
   }, [loadingOlder, scrollerRef]);
 
-  // The rows just above the reader get their real heights as they are first drawn; until
-  // that settles the reader's row is put back after every drawing. Scrolling ends it.
-  const holding = useRef<{ anchor: ReadingAnchor; written: number; until: number } | null>(null);
+  // The rows just above the reader get their real heights as they are first drawn (and the
+  // list's own correction for that can miss while its idea of the scroll position is
+  // stale), so until that settles the reader's row is put back, as drawn, after every
+  // drawing. The reader taking the list, or a jump, ends it.
+  const holding = useRef<{ anchor: ReadingAnchor; viewTop: number; until: number } | null>(null);
   useLayoutEffect(() => {
     const hold = holding.current;
     const element = scrollerRef.current;
     if (!hold || !element) return;
-    // Someone else moved the list (the reader, or a jump): the hold is over.
-    if (performance.now() > hold.until || Math.abs(element.scrollTop - hold.written) > 2) {
+    if (held || performance.now() > hold.until) {
       holding.current = null;
       return;
     }
-    const top = anchors.current.anchoredScrollTop(hold.anchor);
-    if (top !== null && Math.abs(top - element.scrollTop) >= 1) {
-      element.scrollTop = top;
-      hold.written = element.scrollTop;
-    }
+    // Drawn: put it back where it was drawn. Not drawn yet (the list still draws the rows
+    // of the old position): put it where the list places it.
+    const drawnAt = anchors.current.anchorViewTop(hold.anchor);
+    const placed = drawnAt === null ? anchors.current.anchoredScrollTop(hold.anchor) : null;
+    const drift = drawnAt !== null ? drawnAt - hold.viewTop : placed !== null ? placed - element.scrollTop : null;
+    // Rows settling move the reader's row by a few lines; a move of half a screen or more
+    // is someone else scrolling the list.
+    if (drift === null || Math.abs(drift) > element.clientHeight / 2) holding.current = null;
+    else if (Math.abs(drift) >= 0.5) element.scrollTop += drift;
   });
+  useEffect(() => {
+    const element = scrollerRef.current;
+    if (!element) return;
+    const release = () => {
+      holding.current = null;
+    };
+    const events = ["wheel", "touchstart", "pointerdown", "keydown"] as const;
+    for (const name of events) element.addEventListener(name, release, { passive: true });
+    return () => {
+      for (const name of events) element.removeEventListener(name, release);
+    };
+  }, [scrollerRef, channelId]);
 
   useLayoutEffect(() => {
     if (!newestId || !scrollerRef.current || loadingOlder || savedScroll.current || held) return;

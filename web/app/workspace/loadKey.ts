@@ -12,6 +12,7 @@ export function computeLoadKey(token: string | null, tokenOrgId: string | null, 
 export class LoadKeyHolder {
   private key: string;
   private alive = true;
+  private opened = 0;
 
   constructor(initial: string) {
     this.key = initial;
@@ -30,8 +31,15 @@ export class LoadKeyHolder {
     this.alive = false;
   }
 
+  /** A page (again) shows the frame; loads begun under an earlier page stay stale. */
   open(): void {
     this.alive = true;
+    this.opened += 1;
+  }
+
+  /** Counts the pages that opened the frame. */
+  get mount(): number {
+    return this.opened;
   }
 
   isCurrent(key: string): boolean {

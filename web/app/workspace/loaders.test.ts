@@ -89,6 +89,18 @@ describe("loadChannels", () => {
     expect(workspaceStore.getState().channelsLoaded).toBe(false);
     expect(workspaceStore.getState().channels).toEqual([]);
   });
+  it("drops an answer that arrives after its page closed, even when another page opened the frame with the same key", async () => {
+    let release: (channels: Channel[]) => void = () => {};
+    const listChannels = vi.fn(() => new Promise<Channel[]>((resolve) => (release = resolve)));
+    const keys = new LoadKeyHolder("tok:org");
+    keys.open();
+    const load = loadChannels(scope({ listChannels }, keys));
+    keys.close();
+    keys.open();
+    release([channel("a", "2024-01-01")]);
+    await load;
+    expect(workspaceStore.getState().channels).toEqual([]);
+  });
 });
 
 describe("other loaders", () => {

@@ -22,7 +22,12 @@ function call<K extends keyof typeof api>(scope: LoadScope, name: K): (typeof ap
   return (scope.api?.[name] ?? api[name]) as (typeof api)[K];
 }
 
-const current = (scope: LoadScope) => () => scope.keys.isCurrent(scope.key);
+// A load belongs to the key and to the page it started under: a retry still
+// waiting when the page closes must not land when another page opens the frame.
+const current = (scope: LoadScope) => {
+  const mount = scope.keys.mount;
+  return () => scope.keys.isCurrent(scope.key) && scope.keys.mount === mount;
+};
 
 const channelLoads = new Map<string, Promise<void>>();
 

@@ -27,7 +27,9 @@ TEST(HostReleaseBuild, IgnoresTheTestHooksInItsEnvironment) {
                      "CORVANE_UPDATE_PUBKEY=c3dhcHBlZA=="});
     ASSERT_TRUE(host.spawned());
     const auto loaded = host.wait_for_line("main frame loaded: ");
-    EXPECT_EQ(loaded, "corvane://app/") << host.log();
+    // The root route, or where the interface's router sent a signed-out user
+    // from it by the time the load finished; never the path from the environment.
+    EXPECT_TRUE(loaded == "corvane://app/" || loaded == "corvane://app/login") << host.log();
     // The interface asks for updates 3 s after it starts: give it twice that.
     std::this_thread::sleep_for(7s);
     EXPECT_EQ(host.log().find("test script result"), std::string::npos) << host.log();

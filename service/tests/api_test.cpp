@@ -183,18 +183,24 @@ TEST(AccessChecks, MembersOnly) {
 TEST(Channels, RecordsCarryReadStateAndDmPartner) {
   TestServer server;
   auto ada = server.login("ada@demo.test");
+  // Two messages from Grace in random after whatever the demo seed put there,
+  // one from Ada; Ada has read up to the first of them.
+  std::int64_t base = 0;
   {
-    // Two messages from Grace in random, one from Ada; Ada has read up to seq 1.
     auto conn = server.services().db.lock();
     const char* random = ids::kDemoRandom;
-    for (int seq = 1; seq <= 3; ++seq) {
+    auto latest = conn->prepare("SELECT COALESCE(MAX(seq), 0) FROM messages WHERE channel_id = ?");
+    latest.bindAll(random);
+    ASSERT_TRUE(latest.step());
+    base = latest.integer(0);
+    for (int n = 1; n <= 3; ++n) {
       conn->prepare("INSERT INTO messages (id, channel_id, seq, user_id, text, created_at) VALUES (?, ?, ?, ?, ?, ?)")
-          .bindAll("m-" + std::to_string(seq), random, seq, seq == 3 ? ids::kAda : ids::kGrace,
-                   "hello " + std::to_string(seq), std::int64_t{1000} * seq)
+          .bindAll("m-" + std::to_string(n), random, base + n, n == 3 ? ids::kAda : ids::kGrace,
+                   "hello " + std::to_string(n), std::int64_t{1000} * n)
           .run();
     }
-    conn->prepare("UPDATE channel_members SET last_read_seq = 1, last_read_at = 5000 WHERE channel_id = ? AND user_id = ?")
-        .bindAll(random, ids::kAda)
+    conn->prepare("UPDATE channel_members SET last_read_seq = ?, last_read_at = 5000 WHERE channel_id = ? AND user_id = ?")
+        .bindAll(base + 1, random, ids::kAda)
         .run();
   }
   auto res = server.call("GET", "/chat/channels", std::nullopt, ada);
@@ -205,11 +211,11 @@ TEST(Channels, RecordsCarryReadStateAndDmPartner) {
   EXPECT_EQ(random["org_id"], ids::kDemoCo);
   EXPECT_EQ(random["is_public"], true);
   EXPECT_EQ(random["is_dm"], false);
-  EXPECT_EQ(random["unread_count"], 1);  // seq 2; seq 3 is Ada's own
-  EXPECT_EQ(random["last_read_seq"], 1);
+  EXPECT_EQ(random["unread_count"], 1);  // the second; the third is Ada's own
+  EXPECT_EQ(random["last_read_seq"], base + 1);
   EXPECT_EQ(random["last_read_at"], "1970-01-01T00:00:05.000Z");
   EXPECT_EQ(random["last_message_id"], "m-3");
-  EXPECT_EQ(random["last_message_seq"], 3);
+  EXPECT_EQ(random["last_message_seq"], base + 3);
   EXPECT_EQ(random["last_message_text"], "hello 3");
   EXPECT_EQ(random["last_message_user_id"], ids::kAda);
   EXPECT_EQ(random["last_message_timestamp"], 3000);

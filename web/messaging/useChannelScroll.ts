@@ -73,6 +73,32 @@ export function useChannelScroll(input: ChannelScrollInput): void {
     boundaries((previous) => new Set(previous).add(target.boundaryId));
   }, [store, channelId, getToken, scrollerRef, boundaries]);
 
+  // While the page is on its way the list still changes above the reader (the "Older
+  // messages" divider comes in at once): their row is kept where it was drawn. If they
+  // scroll meanwhile, what they see then is the place to keep.
+  useLayoutEffect(() => {
+    const element = scrollerRef.current;
+    const saved = savedScroll.current;
+    if (!loadingOlder || !saved || !element) return;
+    const drawnAt = saved.anchor ? anchors.current.anchorViewTop(saved.anchor) : null;
+    if (element.scrollTop === saved.scrollTop && drawnAt !== null && saved.viewTop !== null) {
+      const drift = drawnAt - saved.viewTop;
+      if (Math.abs(drift) >= 0.5 && Math.abs(drift) <= element.clientHeight / 2) element.scrollTop += drift;
+      saved.scrollTop = element.scrollTop;
+      saved.scrollHeight = element.scrollHeight;
+      const anchor = anchors.current.readingAnchor();
+      if (anchor?.key === saved.anchor?.key) saved.anchor = anchor;
+      return;
+    }
+    const anchor = anchors.current.readingAnchor();
+    savedScroll.current = {
+      scrollHeight: element.scrollHeight,
+      scrollTop: element.scrollTop,
+      anchor,
+      viewTop: anchor ? anchors.current.anchorViewTop(anchor) : null,
+    };
+  });
+
   // Put the reader back where they were once the older page is in the list.
   useLayoutEffect(() => {
     const element = scrollerRef.current;

@@ -55,6 +55,8 @@ async function offCentre(page: Page, id: string): Promise<number> {
 }
 
 test("a jump 3,000 messages back lands centred and lit, and reading down reaches the newest without gaps or repeats", async ({ page }) => {
+  // Reading 3,000 messages screen by screen takes a while beside the other shard on two cores.
+  test.setTimeout(300_000);
   await openWorkspace(page, demo.ada, "Demo Co");
   const history = await channelId(page, "history");
   const ids = await wholeHistory(page, history);
@@ -91,19 +93,24 @@ test("a jump 3,000 messages back lands centred and lit, and reading down reaches
   // channel's order, and together they hold every message from the target on.
   const position = new Map(ids.map((id, index) => [id, index]));
   const seen = new Set<string>();
-  const check = async () => {
-    const drawn = await drawnIds(page);
+  const record = (drawn: string[]) => {
     const order = drawn.map((id) => position.get(id) ?? -1);
     expect(order.every((value, index) => value >= 0 && (index === 0 || value > order[index - 1]!))).toBe(true);
     for (const id of drawn) seen.add(id);
   };
+  const check = async () => record(await drawnIds(page));
   for (let step = 0; step < 2000; step += 1) {
-    await check();
-    const atBottom = await scroller(page).evaluate((element) => element.scrollHeight - element.scrollTop - element.clientHeight < 2);
-    if (atBottom && seen.has(newest)) break;
-    await scroller(page).evaluate((element) => {
-      element.scrollTop += element.clientHeight * 0.7;
+    // One round trip a screen: read what is drawn, then move on by most of a screen.
+    const { drawn, atBottom } = await scroller(page).evaluate((element) => {
+      const rows = [...element.querySelectorAll<HTMLElement>("[data-message-id]")]
+        .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
+        .map((item) => item.dataset.messageId ?? "");
+      const bottom = element.scrollHeight - element.scrollTop - element.clientHeight < 2;
+      if (!bottom) element.scrollTop += element.clientHeight * 0.9;
+      return { drawn: rows, atBottom: bottom };
     });
+    record(drawn);
+    if (atBottom && seen.has(newest)) break;
     await page.waitForTimeout(30);
   }
   await check();

@@ -80,20 +80,29 @@ constexpr const char* kScript = R"JS(
   await until("the jump to the newest message", () =>
     document.querySelectorAll("[data-message-id]").length > 0 && scroller.scrollTop > 0 &&
     scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight < 2);
+  // Older pages are noticed by their answers, as the list draws only the rows near the view.
+  let olderAnswers = 0;
+  const fetchPage = window.fetch;
+  window.fetch = async (...args) => {
+    const answer = await fetchPage(...args);
+    const url = String(args[0] instanceof Request ? args[0].url : args[0]);
+    if (url.includes("/messages/paginated") && url.includes("beforeSeq")) olderAnswers += 1;
+    return answer;
+  };
   const shifts = [];
   for (let round = 0; round < 2; round += 1) {
+    const answersBefore = olderAnswers;
     scroller.scrollTop = 0;
     await new Promise((resolve) => requestAnimationFrame(resolve));
-    // The list draws only the rows near the view: an older page shows as a new first row.
-    const firstRow = () => document.querySelector("[data-message-id]")?.getAttribute("data-message-id");
-    const firstBefore = firstRow();
     const top = () => scroller.getBoundingClientRect().top;
     const reading = [...document.querySelectorAll("[data-message-id]")].find((item) => item.getBoundingClientRect().bottom > top());
+    const readingId = reading.getAttribute("data-message-id");
     const offset = reading.getBoundingClientRect().top - top();
-    await until("an older page", () => firstRow() !== firstBefore, 30000);
+    await until("an older page", () => olderAnswers > answersBefore, 30000);
     await until("the page in place", () => !document.body.textContent.includes("Loading older messages..."));
     await new Promise((resolve) => setTimeout(resolve, 500));
-    shifts.push(Math.round(reading.getBoundingClientRect().top - top() - offset));
+    const drawn = document.querySelector(`[data-message-id="${readingId}"]`);
+    shifts.push(drawn ? Math.round(drawn.getBoundingClientRect().top - top() - offset) : "not drawn");
   }
   return {
     path: location.pathname,

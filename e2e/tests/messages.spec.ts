@@ -26,6 +26,12 @@ test("a message from one member shows live for the other, and the reply comes ba
   await linus.page.evaluate(() => Object.assign(window, { __sameDocument: true }));
   await ada.page.evaluate(() => Object.assign(window, { __sameDocument: true }));
 
+  // Other files post in general too: a message from Linus first makes Ada's the
+  // start of a new author group, whatever Ada posted a moment ago.
+  const opener = uniqueText("Linus says hi");
+  await send(linus.page, "general", opener);
+  await expect(messageWithText(ada.page, opener)).toBeVisible();
+
   const hello = uniqueText("Morning from Ada");
   await send(ada.page, "general", hello);
   const seenByLinus = messageWithText(linus.page, hello);

@@ -57,7 +57,7 @@ run: deps web
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target corvane-service corvane
 	./scripts/run.sh $(RELEASE_BUILD)
 
-test: build-test web-e2e
+test: build-test web-e2e e2e/node_modules/.installed
 	./scripts/test-all.sh $(TEST_BUILD)
 
 bench: build-release

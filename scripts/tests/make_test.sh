@@ -20,6 +20,7 @@ stub() {  # NAME BODY: a stand-in on PATH (or under scripts/) that notes its arg
 }
 stub "$tree/scripts/install-deps.sh"
 stub "$tree/scripts/run.sh"
+stub "$tree/scripts/test-all.sh"
 stub "$tree/bin/cmake"
 stub "$tree/bin/npx" 'mkdir -p dist-e2e && echo e2e >dist-e2e/index.html'
 stub "$tree/bin/npm" '[ "$1" = run ] && mkdir -p dist && echo app >dist/index.html; true'
@@ -58,6 +59,15 @@ build_line=$(grep -- 'cmake --build' "$calls")
 [ -n "$build_line" ] || fail "'make run' did not build"
 grep -q -- '--target corvane-service corvane$' <<<"$build_line" || fail "'make run' builds more than it runs: $build_line"
 grep -q 'run.sh build/release' "$calls" || fail "'make run' did not start run.sh"
+
+# `make test` on a fresh clone installs the end-to-end suite's packages
+# before running the suites.
+: >"$calls"
+rm -f "$tree/e2e/node_modules/.installed"
+in_tree test || fail "'make test' failed"
+grep -q 'npm ci' "$calls" && [ "$(grep -n 'test-all.sh' "$calls" | cut -d: -f1)" -gt "$(grep -n 'npm ci' "$calls" | tail -1 | cut -d: -f1)" ] \
+  || fail "'make test' did not install the end-to-end packages before running the suites"
+[ -f "$tree/e2e/node_modules/.installed" ] || fail "'make test' left the end-to-end packages uninstalled"
 
 if [ "$failures" -ne 0 ]; then
   echo "---- calls" >&2; cat "$calls" >&2

@@ -16,7 +16,8 @@ const serviceBin = process.env.CORVANE_SERVICE_BIN ?? path.join(root, "build/tes
 const varDir = path.join(root, "var");
 // Each suite run (one per shard, see scripts/test-all.sh) has its own port, data and log.
 const dataDir = path.join(varDir, `e2e-${servicePort}`);
-const webDir = path.join(root, "web/dist-e2e");
+// A helper checkout may point the suite at its own interface build.
+const webDir = process.env.CORVANE_E2E_WEB ?? path.join(root, "web/dist-e2e");
 const pidFile = path.join(varDir, `e2e-service-${servicePort}.pid`);
 const logFile = path.join(root, `artifacts/e2e-service-${servicePort}.log`);
 

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { isPermissionGranted, requestPermission, sendNotification } from "./notification";
 import { check, PROGRESS_EVENT, type DownloadEvent } from "./updater";
-import { stopRecording } from "./recorder";
+import { RecordingError, stopRecording } from "./recorder";
 import { convertFileSrc } from "../bridge/core";
 
 type Global = { __CORVANE_HOST__?: unknown; Notification?: unknown };
@@ -107,5 +107,26 @@ describe("recorder and file addresses", () => {
       "corvane-file://localhost/%2Fhome%2Fada%2F.local%2Fshare%2Fcom.corvane.desktop%2Fmic-recorder%2F20250301091502.wav",
     );
     expect(convertFileSrc("/tmp/a b/../c?d#e.wav")).toBe("corvane-file://localhost/%2Ftmp%2Fa%20b%2F..%2Fc%3Fd%23e.wav");
+  });
+
+  it("keeps the path of the WAV finished before the device failed, and none when nothing was kept", async () => {
+    const kept = "/home/ada/.local/share/com.corvane.desktop/mic-recorder/20250301091502.wav";
+    const cases: { reject: unknown; message: string; path: string | null }[] = [
+      { reject: Object.assign(new Error("the input device stopped"), { path: kept }), message: "the input device stopped", path: kept },
+      { reject: new Error("No recording in progress."), message: "No recording in progress.", path: null },
+      { reject: "No recording in progress.", message: "No recording in progress.", path: null },
+    ];
+    for (const { reject, message, path } of cases) {
+      installHost(async () => {
+        throw reject;
+      });
+      const failure = await stopRecording().then(
+        () => null,
+        (error: unknown) => error,
+      );
+      expect(failure).toBeInstanceOf(RecordingError);
+      expect((failure as RecordingError).message).toBe(message);
+      expect((failure as RecordingError).path).toBe(path);
+    }
   });
 });

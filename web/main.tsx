@@ -5,31 +5,14 @@ import { logServiceAddresses } from "./api/config";
 import { setSessionNavigator } from "./api/session/navigation";
 import { scheduleSplashDismissal } from "./assets/splash";
 import { applyInitialTheme } from "./app/theme";
-import { wireSessionToRealtime } from "./app/sessionWiring";
 import { browserGuardContext } from "./app/routing/guardContext";
 import { createRoutes } from "./app/routing/routes";
-import { installWorkspaceIntegrations, missingWorkspaceIntegrations } from "./app/workspace/integrations";
-import { workspaceActions } from "./app/workspace/workspaceStore";
-import { navigateToChannel } from "./messaging/messageJump";
-import { installMessaging } from "./messaging/messagingWiring";
-import { installMessageOperations } from "./messaging/operations/operationsInstance";
-import { installTasks } from "./tasks/tasksWiring";
+import { UpdateNotice } from "./app/update/UpdateNotice";
 
 scheduleSplashDismissal(document, window.localStorage);
 logServiceAddresses();
 applyInitialTheme();
-wireSessionToRealtime();
-installWorkspaceIntegrations(installMessaging({ onReadUpTo: (channelId, seq) => workspaceActions.raiseReadMark(channelId, seq) }));
-installWorkspaceIntegrations(installTasks());
-installWorkspaceIntegrations(installMessageOperations());
-installWorkspaceIntegrations({
-  // The notification prompt is not part of this build yet; its own wiring
-  // takes this place.
-  requestNotificationPermission: () => {},
-});
-installWorkspaceIntegrations({ navigateToChannel });
-const notInstalled = missingWorkspaceIntegrations();
-if (notInstalled.length > 0) console.error("[MainApp] Workspace integrations never installed:", notInstalled.join(", "));
+// The workspace's stores and their wiring load with the workspace's route (routes.tsx).
 
 const router = createBrowserRouter(createRoutes(browserGuardContext));
 setSessionNavigator((to, options) => void router.navigate(to, { replace: options?.replace ?? false }));
@@ -41,6 +24,7 @@ createRoot(root).render(
   <StrictMode>
     <div className="h-full w-full">
       <RouterProvider router={router} />
+      <UpdateNotice />
     </div>
   </StrictMode>,
 );

@@ -40,17 +40,18 @@ const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 const total = (names) => [...names].reduce((sum, name) => sum + gzip(name), 0);
 const start = closure([...entries, ...preloads]);
 
-function screen(label, prefix) {
-  const page = chunk(prefix);
-  // Without a chunk of its own the screen is part of what the index document loads.
-  const loaded = page ? closure([...start, page]) : start;
+function screen(label, ...prefixes) {
+  // The route fetches these chunks together; without a chunk of its own a screen is part
+  // of what the index document loads.
+  const pages = prefixes.map(chunk).filter((name) => name !== undefined);
+  const loaded = closure([...start, ...pages]);
   const files = [...loaded].sort((a, b) => gzip(b) - gzip(a)).map((name) => `${name} ${kib(gzip(name))}`);
   console.log(`bundle: ${label} scripts (gzip): ${kib(total(loaded))} in ${loaded.size} files [${files.join(", ")}]`);
   return loaded;
 }
 
 screen("sign-in screen", "LoginPage");
-const workspace = screen("workspace first screen", "WorkspacePage");
+const workspace = screen("workspace first screen", "WorkspacePage", "workspaceWiring");
 console.log(`bundle: whole build scripts (gzip): ${kib(total(scripts))} in ${scripts.length} files`);
 const later = scripts.filter((name) => !workspace.has(name)).sort((a, b) => gzip(b) - gzip(a));
 for (const name of later.slice(0, 12)) console.log(`bundle:   loaded on first use: ${name} ${kib(gzip(name))}`);

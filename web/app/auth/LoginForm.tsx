@@ -1,5 +1,5 @@
 import { Eye, EyeOff } from "lucide-react";
-import { useState, type FormEvent } from "react";
+import { lazy, Suspense, useState, type FormEvent } from "react";
 import { webAppUrl } from "../../api/config";
 import { isDesktopHost } from "../../api/host";
 import { openExternalUrl } from "../../api/openExternalUrl";
@@ -9,7 +9,6 @@ import { applySession } from "../../api/session/sessionOperations";
 import { Button } from "../ui/Button";
 import { Spinner } from "../ui/Spinner";
 import { FormField, inputClass } from "./FormField";
-import { ResendInvitationsDialog } from "./ResendInvitationsDialog";
 import {
   emailLooksValid,
   forgotPasswordPath,
@@ -19,6 +18,9 @@ import {
   signupPath,
   webSignupAddress,
 } from "./loginLogic";
+
+// Few readers ever open it: the dialog and its primitives load on the first open, not with the sign-in screen.
+const ResendInvitationsDialog = lazy(async () => ({ default: (await import("./ResendInvitationsDialog")).ResendInvitationsDialog }));
 
 export interface LoginFormProps {
   inviteToken: string | null;
@@ -34,6 +36,8 @@ export function LoginForm({ inviteToken, initialEmail }: LoginFormProps) {
   const [submitting, setSubmitting] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [resendOpen, setResendOpen] = useState(false);
+  const [resendUsed, setResendUsed] = useState(false);
+  if (resendOpen && !resendUsed) setResendUsed(true);
 
   async function handleSubmit(event: FormEvent) {
     event.preventDefault();
@@ -137,12 +141,16 @@ export function LoginForm({ inviteToken, initialEmail }: LoginFormProps) {
         </p>
       </div>
 
-      <ResendInvitationsDialog
-        open={resendOpen}
-        onOpenChange={setResendOpen}
-        defaultEmail={email}
-        onSignInWithEmail={(path) => navigateTo(path)}
-      />
+      {resendUsed && (
+        <Suspense fallback={null}>
+          <ResendInvitationsDialog
+            open={resendOpen}
+            onOpenChange={setResendOpen}
+            defaultEmail={email}
+            onSignInWithEmail={(path) => navigateTo(path)}
+          />
+        </Suspense>
+      )}
     </>
   );
 }

@@ -6,7 +6,11 @@ import { InitialGuardFallback, RootLayout } from "./RootLayout";
 
 // Each screen is its own chunk, fetched while its guard runs: the sign-in screen does not
 // carry the workspace, and the workspace does not carry the screens it never shows.
-const workspacePage = async () => ({ Component: (await import("../workspace/WorkspacePage")).WorkspacePage });
+const workspacePage = async () => {
+  const [page, wiring] = await Promise.all([import("../workspace/WorkspacePage"), import("../workspace/workspaceWiring")]);
+  wiring.installWorkspaceWiring();
+  return { Component: page.WorkspacePage };
+};
 const loginPage = async () => ({ Component: (await import("../auth/LoginPage")).LoginPage });
 const chooserPage = async () => ({ Component: (await import("../chooser/WorkspaceChooserPage")).WorkspaceChooserPage });
 

@@ -1,8 +1,4 @@
-import { Placeholder } from "@tiptap/extensions";
-import { EditorContent, Extension, useEditor } from "@tiptap/react";
-import StarterKit from "@tiptap/starter-kit";
-import { useEffect, useRef, useState } from "react";
-import { sanitizeMessageHtml } from "../sanitizeMessageHtml";
+import { lazy, Suspense } from "react";
 
 export interface InlineEditorProps {
   /** The message's current HTML; the editor follows it until the user types. */
@@ -13,60 +9,27 @@ export interface InlineEditorProps {
   onCancel(): void;
 }
 
+// The rich-text editor is most of the workspace's script weight and only an edit needs
+// it, so it loads in a chunk of its own on the first edit.
+const RichInlineEditor = lazy(async () => ({ default: (await import("./RichInlineEditor")).RichInlineEditor }));
+
 /** A small rich-text editor for edits, so a message keeps its formatting. Enter saves, Shift+Enter breaks the line. */
-export function InlineEditor({ html, placeholder, onSave, onCancel }: InlineEditorProps) {
-  const [saving, setSaving] = useState(false);
-  const saveRef = useRef<() => void>(() => {});
-  const editor = useEditor({
-    extensions: [
-      StarterKit.configure({ heading: false, horizontalRule: false, blockquote: false }),
-      Placeholder.configure({ placeholder }),
-      Extension.create({
-        name: "saveOnEnter",
-        addKeyboardShortcuts: () => ({
-          Enter: () => {
-            saveRef.current();
-            return true;
-          },
-          Escape: () => {
-            onCancel();
-            return true;
-          },
-        }),
-      }),
-    ],
-    content: sanitizeMessageHtml(html),
-    autofocus: "end",
-    editorProps: { attributes: { role: "textbox", "aria-multiline": "true", "aria-label": placeholder, class: "message-body min-h-8 px-2 py-1.5 text-sm text-ink outline-none" } },
-  });
-
-  useEffect(() => {
-    if (editor && !editor.isFocused) editor.commands.setContent(sanitizeMessageHtml(html));
-  }, [editor, html]);
-
-  saveRef.current = () => {
-    if (!editor || saving) return;
-    setSaving(true);
-    onSave(editor.getHTML()).then(
-      () => setSaving(false),
-      () => setSaving(false),
-    );
-  };
-
+export function InlineEditor(props: InlineEditorProps) {
   return (
-    <div className="mt-1 rounded-md border border-hair-strong bg-surface">
-      <EditorContent editor={editor} />
+    <Suspense fallback={<EditorLoading onCancel={props.onCancel} />}>
+      <RichInlineEditor {...props} />
+    </Suspense>
+  );
+}
+
+/** Holds the editor's place (same frame and buttons) for the moment its chunk takes to arrive. */
+function EditorLoading({ onCancel }: { onCancel(): void }) {
+  return (
+    <div className="mt-1 rounded-md border border-hair-strong bg-surface" aria-busy="true">
+      <p className="message-body min-h-8 px-2 py-1.5 text-sm text-ink-subtle">Loading editor...</p>
       <div className="flex justify-end gap-2 border-t border-hair px-2 py-1.5">
         <button type="button" onClick={onCancel} className="rounded-md px-2.5 py-1 text-xs font-medium text-ink hover:bg-surface-sunken">
           Cancel
-        </button>
-        <button
-          type="button"
-          onClick={() => saveRef.current()}
-          disabled={saving}
-          className="rounded-md bg-accent px-2.5 py-1 text-xs font-medium text-ink-inverse hover:bg-accent-hover disabled:opacity-60"
-        >
-          Save
         </button>
       </div>
     </div>

@@ -118,24 +118,25 @@ async function plainOpen(page: Page, name: string): Promise<void> {
 
 /**
  * Scrolls the open channel to the top and answers the milliseconds from the older page's
- * answer arriving to its oldest message being on screen and painted.
+ * answer arriving to the page being in the list and painted.
  */
-async function timePrepend(page: Page, oldestId: string): Promise<number> {
+async function timePrepend(page: Page): Promise<number> {
   return page.evaluate(
-    (oldest) =>
+    () =>
       new Promise<number>((resolve, reject) => {
         const scroller = document.querySelector<HTMLElement>('[data-testid="message-scroller"]');
         if (!scroller) return reject(new Error("no message scroller"));
         const started = performance.now();
         const check = () => {
-          const answer = performance
-            .getEntriesByType("resource")
-            .find((entry) => entry.name.includes("/messages/paginated") && entry.name.includes("beforeSeq"));
+          const answer = (performance.getEntriesByType("resource") as PerformanceResourceTiming[]).find(
+            (entry) => entry.name.includes("/messages/paginated") && entry.name.includes("beforeSeq"),
+          );
           const status = [...document.querySelectorAll('[role="status"]')].some((element) => element.textContent?.includes("Loading older"));
-          // The list draws only rows near the reader, who stays where they were: the page is
-          // in once its answer came and the loading line is gone.
-          if (answer && !status && (document.querySelector(`[data-message-id="${oldest}"]`) || answer.responseEnd < performance.now())) {
-            const end = (answer as PerformanceResourceTiming).responseEnd;
+          // The list draws only rows near the reader, who stays where they were, so the oldest
+          // row need not be drawn: the page is in once its answer came (a resource entry exists
+          // only when the answer is complete) and the loading line is gone.
+          if (answer && !status) {
+            const end = answer.responseEnd;
             requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - end)));
           } else if (performance.now() - started > 60_000) reject(new Error("the older page did not show in 60 s"));
           else requestAnimationFrame(check);
@@ -144,7 +145,6 @@ async function timePrepend(page: Page, oldestId: string): Promise<number> {
         scroller.scrollTop = 0;
         requestAnimationFrame(check);
       }),
-    oldestId,
   );
 }
 
@@ -278,7 +278,7 @@ test("channel view with 5,000 messages", async ({ browser }) => {
     await reader.goto(`/?channelId=${general}`);
     await composer(reader, "general").waitFor();
     await timeOpen(reader, "history", newestId);
-    prepend.push(await timePrepend(reader, String(ordered[0]!.id)));
+    prepend.push(await timePrepend(reader));
   }
   report(`prepend an older page of ${olderPage} above ${latest.length} messages (answer to painted)`, prepend);
 });

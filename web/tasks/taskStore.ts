@@ -1,4 +1,5 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
+import { failureMessage } from "../api/request";
 import {
   putBoard,
   putCard,
@@ -48,7 +49,7 @@ function entitiesOf(state: TaskState): TaskEntities {
 }
 
 function errorText(error: unknown): string {
-  return error instanceof Error && error.message ? error.message : FALLBACK_ERROR;
+  return failureMessage(error, FALLBACK_ERROR);
 }
 
 function isNotFound(error: unknown): boolean {

@@ -68,40 +68,52 @@ export function createMessageOperationEndpoints(
   buildChatUrl: (...parts: UrlPart[]) => string,
   log: Pick<Console, "log"> = console,
 ): MessageOperationEndpoints {
+  /** A message-level call: the stored token, then "[label] …" before sending and after success. */
+  async function messageCall<T>(
+    label: string,
+    starting: readonly [string, ...unknown[]],
+    done: string,
+    send: (token: string) => Promise<T>,
+  ): Promise<T> {
+    const token = requireToken();
+    const [text, ...details] = starting;
+    log.log(`[${label}] ${text}`, ...details);
+    const result = await send(token);
+    log.log(`[${label}] ${done}`);
+    return result;
+  }
+
   return {
-    async editMessage({ channelId, messageId, text }) {
-      const token = requireToken();
-      log.log("[editMessage] Editing message:", messageId, "new text:", text);
-      await requestEmpty(buildChatUrl("channels", channelId, "messages", messageId, "edit"), {
-        method: "POST",
-        token,
-        body: { text },
-        fallbackError: "Failed to edit message",
-      });
-      log.log("[editMessage] Message edited successfully");
+    editMessage({ channelId, messageId, text }) {
+      return messageCall("editMessage", ["Editing message:", messageId, "new text:", text], "Message edited successfully", (token) =>
+        requestEmpty(buildChatUrl("channels", channelId, "messages", messageId, "edit"), {
+          method: "POST",
+          token,
+          body: { text },
+          fallbackError: "Failed to edit message",
+        }),
+      );
     },
 
-    async deleteMessage({ channelId, messageId }) {
-      const token = requireToken();
-      log.log("[deleteMessage] Deleting message:", messageId);
-      await requestEmpty(buildChatUrl("channels", channelId, "messages", messageId), {
-        method: "DELETE",
-        token,
-        fallbackError: "Failed to delete message",
-      });
-      log.log("[deleteMessage] Message deleted successfully");
+    deleteMessage({ channelId, messageId }) {
+      return messageCall("deleteMessage", ["Deleting message:", messageId], "Message deleted successfully", (token) =>
+        requestEmpty(buildChatUrl("channels", channelId, "messages", messageId), {
+          method: "DELETE",
+          token,
+          fallbackError: "Failed to delete message",
+        }),
+      );
     },
 
-    async toggleReaction({ channelId, messageId, emoji, op }) {
-      const token = requireToken();
-      log.log("[toggleReaction] Toggling reaction:", emoji, op);
-      await requestEmpty(buildChatUrl("channels", channelId, "reactions"), {
-        method: "POST",
-        token,
-        body: { messageId, emoji, op },
-        fallbackError: "Failed to toggle reaction",
-      });
-      log.log("[toggleReaction] Reaction toggled successfully");
+    toggleReaction({ channelId, messageId, emoji, op }) {
+      return messageCall("toggleReaction", ["Toggling reaction:", emoji, op], "Reaction toggled successfully", (token) =>
+        requestEmpty(buildChatUrl("channels", channelId, "reactions"), {
+          method: "POST",
+          token,
+          body: { messageId, emoji, op },
+          fallbackError: "Failed to toggle reaction",
+        }),
+      );
     },
 
     async fetchMessageReactions({ token, channelId, messageId }) {
@@ -120,42 +132,38 @@ export function createMessageOperationEndpoints(
       return threadsSchema.parse(answer).threads;
     },
 
-    async addThreadReply({ channelId, parentMessageId, text, attachmentIds }) {
-      const token = requireToken();
-      log.log("[addThreadReply] Sending thread reply to server");
-      const body = attachmentIds && attachmentIds.length > 0 ? { parentMessageId, text, attachmentIds } : { parentMessageId, text };
-      const answer = await requestJson(buildChatUrl("channels", channelId, "threads"), {
-        method: "POST",
-        token,
-        body,
-        fallbackError: "Failed to send thread reply",
+    addThreadReply({ channelId, parentMessageId, text, attachmentIds }) {
+      return messageCall("addThreadReply", ["Sending thread reply to server"], "Thread reply sent successfully", async (token) => {
+        const body = attachmentIds && attachmentIds.length > 0 ? { parentMessageId, text, attachmentIds } : { parentMessageId, text };
+        const answer = await requestJson(buildChatUrl("channels", channelId, "threads"), {
+          method: "POST",
+          token,
+          body,
+          fallbackError: "Failed to send thread reply",
+        });
+        return replySchema.parse(answer);
       });
-      const reply = replySchema.parse(answer);
-      log.log("[addThreadReply] Thread reply sent successfully");
-      return reply;
     },
 
-    async editThreadReply({ channelId, threadId, text }) {
-      const token = requireToken();
-      log.log("[editThreadReply] Editing thread reply:", threadId);
-      await requestEmpty(buildChatUrl("channels", channelId, "threads", threadId, "edit"), {
-        method: "POST",
-        token,
-        body: { text },
-        fallbackError: "Failed to edit thread reply",
-      });
-      log.log("[editThreadReply] Thread reply edited successfully");
+    editThreadReply({ channelId, threadId, text }) {
+      return messageCall("editThreadReply", ["Editing thread reply:", threadId], "Thread reply edited successfully", (token) =>
+        requestEmpty(buildChatUrl("channels", channelId, "threads", threadId, "edit"), {
+          method: "POST",
+          token,
+          body: { text },
+          fallbackError: "Failed to edit thread reply",
+        }),
+      );
     },
 
-    async deleteThreadReply({ channelId, threadId }) {
-      const token = requireToken();
-      log.log("[deleteThreadReply] Deleting thread reply:", threadId);
-      await requestEmpty(buildChatUrl("channels", channelId, "threads", threadId), {
-        method: "DELETE",
-        token,
-        fallbackError: "Failed to delete thread reply",
-      });
-      log.log("[deleteThreadReply] Thread reply deleted successfully");
+    deleteThreadReply({ channelId, threadId }) {
+      return messageCall("deleteThreadReply", ["Deleting thread reply:", threadId], "Thread reply deleted successfully", (token) =>
+        requestEmpty(buildChatUrl("channels", channelId, "threads", threadId), {
+          method: "DELETE",
+          token,
+          fallbackError: "Failed to delete thread reply",
+        }),
+      );
     },
 
     async fetchChannelPins({ token, channelId }) {
@@ -171,27 +179,25 @@ export function createMessageOperationEndpoints(
       return pinsSchema.parse(answer).pins;
     },
 
-    async pinMessage({ channelId, messageId }) {
-      const token = requireToken();
-      log.log("[pinMessage] Pinning message:", messageId.slice(0, 8));
-      await requestEmpty(buildChatUrl("channels", channelId, "pins"), {
-        method: "POST",
-        token,
-        body: { messageId },
-        fallbackError: "Failed to pin message",
-      });
-      log.log("[pinMessage] Message pinned successfully");
+    pinMessage({ channelId, messageId }) {
+      return messageCall("pinMessage", ["Pinning message:", messageId.slice(0, 8)], "Message pinned successfully", (token) =>
+        requestEmpty(buildChatUrl("channels", channelId, "pins"), {
+          method: "POST",
+          token,
+          body: { messageId },
+          fallbackError: "Failed to pin message",
+        }),
+      );
     },
 
-    async unpinMessage({ channelId, messageId }) {
-      const token = requireToken();
-      log.log("[unpinMessage] Unpinning message:", messageId.slice(0, 8));
-      await requestEmpty(buildChatUrl("channels", channelId, "pins", messageId), {
-        method: "DELETE",
-        token,
-        fallbackError: "Failed to unpin message",
-      });
-      log.log("[unpinMessage] Message unpinned successfully");
+    unpinMessage({ channelId, messageId }) {
+      return messageCall("unpinMessage", ["Unpinning message:", messageId.slice(0, 8)], "Message unpinned successfully", (token) =>
+        requestEmpty(buildChatUrl("channels", channelId, "pins", messageId), {
+          method: "DELETE",
+          token,
+          fallbackError: "Failed to unpin message",
+        }),
+      );
     },
 
     async fetchChannelBookmarks({ token, channelId }) {

@@ -1,7 +1,8 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
+import { failureMessage } from "../../api/request";
 import * as defaultApi from "./orgAdminApi";
 import type { AccessRequest, OrgInvitation, OrgMember } from "./orgAdminApi";
-import { addressesToSend, errorText, inviteResults, inviteRowErrors, isManager, memberDisplayName, reviewNotice, type InviteResult } from "./orgRules";
+import { addressesToSend, inviteResults, inviteRowErrors, isManager, memberDisplayName, reviewNotice, type InviteResult } from "./orgRules";
 
 export type Confirmation =
   | { kind: "remove"; member: OrgMember }
@@ -94,7 +95,7 @@ export function createMembersTabStore(context: MembersTabContext): MembersTabSto
         set({ members: await api.listMembers(token, orgId), membersLoaded: true });
       } catch (error) {
         console.error("[OrgMembersTab] Failed to load members:", error);
-        if (report) fail(errorText(error, "Failed to load workspace members."));
+        if (report) fail(failureMessage(error, "Failed to load workspace members."));
       } finally {
         set({ membersLoading: false });
       }
@@ -106,7 +107,7 @@ export function createMembersTabStore(context: MembersTabContext): MembersTabSto
         set({ invitations: await api.listInvitations(token) });
       } catch (error) {
         console.error("[OrgMembersTab] Failed to load invitations:", error);
-        if (report) fail(errorText(error, "Failed to load invitations."));
+        if (report) fail(failureMessage(error, "Failed to load invitations."));
       } finally {
         set({ invitationsLoading: false });
       }
@@ -118,7 +119,7 @@ export function createMembersTabStore(context: MembersTabContext): MembersTabSto
         set({ requests: await api.listAccessRequests(token, orgId) });
       } catch (error) {
         console.error("[OrgMembersTab] Failed to load workspace access requests:", error);
-        if (report) fail(errorText(error, "Failed to load workspace access requests."));
+        if (report) fail(failureMessage(error, "Failed to load workspace access requests."));
       } finally {
         set({ requestsLoading: false });
       }
@@ -140,7 +141,7 @@ export function createMembersTabStore(context: MembersTabContext): MembersTabSto
         const text = await action();
         succeed(text);
       } catch (error) {
-        fail(errorText(error, fallback));
+        fail(failureMessage(error, fallback));
       } finally {
         set({ runningKey: null });
       }
@@ -197,7 +198,7 @@ export function createMembersTabStore(context: MembersTabContext): MembersTabSto
           void context.reloadFrameMembers().catch(() => undefined);
         } catch (error) {
           console.error("[OrgMembersTab] Failed to send invitations:", error);
-          set({ inviteErrors: [errorText(error, "Failed to send invitations.")] });
+          set({ inviteErrors: [failureMessage(error, "Failed to send invitations.")] });
         } finally {
           set({ sending: false });
         }
@@ -283,7 +284,7 @@ export function createMembersTabStore(context: MembersTabContext): MembersTabSto
             try {
               await context.leaveOrganization(orgId);
             } catch (error) {
-              fail(errorText(error, "Failed to leave workspace."));
+              fail(failureMessage(error, "Failed to leave workspace."));
             } finally {
               set({ runningKey: null });
             }

@@ -121,7 +121,3 @@ export function sendButtonLabel(rowCount: number, sending: boolean): string {
 export function reviewNotice(answer: ReviewAnswer): string {
   return answer.warning ? `${answer.message} ${answer.warning}` : answer.message;
 }
-
-export function errorText(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
-}

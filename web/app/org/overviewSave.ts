@@ -1,4 +1,5 @@
-import { errorText, normaliseWorkspaceName, workspaceNameError } from "./orgRules";
+import { failureMessage } from "../../api/request";
+import { normaliseWorkspaceName, workspaceNameError } from "./orgRules";
 
 export interface SaveNameDeps {
   rename(name: string): Promise<string>;
@@ -21,7 +22,7 @@ export async function saveWorkspaceName(field: string, currentName: string, deps
   try {
     saved = await deps.rename(name);
   } catch (error) {
-    return { notice: { text: errorText(error, "Failed to update workspace name"), destructive: true } };
+    return { notice: { text: failureMessage(error, "Failed to update workspace name"), destructive: true } };
   }
   try {
     await deps.reloadOrganizations();

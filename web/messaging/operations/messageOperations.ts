@@ -8,6 +8,7 @@ import { BookmarkStore } from "./bookmarkStore";
 import { HoverStore } from "./hoverStore";
 import { PinStore } from "./pinStore";
 import { toggleReactionOptimistically } from "./reactionFlow";
+import { ReactionMarks } from "./reactionMarks";
 
 export type OperationsApi = MessageOperationEndpoints;
 
@@ -27,16 +28,13 @@ type RealtimeSubscriptions = Pick<
   "onMessagePinned" | "onMessageUnpinned" | "onThreadAdded" | "onThreadEdited" | "onThreadDeleted" | "onReactionToggled"
 >;
 
-/** What a reaction animation mark needs: cleared after the request settles. */
-export const REACTION_MARK_MS = 400;
-export const PICKER_REACTION_MARK_MS = 300;
-
 /**
  * Everything done to existing messages of the open channel: the stores the view reads
  * (hover, pins, bookmarks, thread panel) and the operations its buttons call.
  */
 export class MessageOperations {
   readonly hover = new HoverStore();
+  readonly reactionMarks = new ReactionMarks();
   readonly pins: PinStore;
   readonly bookmarks: BookmarkStore;
   readonly threads: ThreadStore;
@@ -93,7 +91,7 @@ export class MessageOperations {
     const userId = this.deps.getUserId();
     if (!channelId || !userId) return Promise.resolve(false);
     return toggleReactionOptimistically(
-      { api: this.deps.api, log: this.log },
+      { api: this.deps.api, log: this.log, marks: this.reactionMarks },
       {
         read: () => store.snapshot.messages.get(messageId)?.reactions,
         write: (reactions) => store.updateMessage(messageId, { reactions }),
@@ -114,7 +112,7 @@ export class MessageOperations {
     const userId = this.deps.getUserId();
     if (!selected || !userId) return Promise.resolve(false);
     return toggleReactionOptimistically(
-      { api: this.deps.api, log: this.log },
+      { api: this.deps.api, log: this.log, marks: this.reactionMarks },
       { read: () => this.threads.replyReactions(replyId), write: (reactions) => this.threads.setReactions(replyId, reactions) },
       {
         channelId: selected.channelId,

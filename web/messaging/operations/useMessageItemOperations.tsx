@@ -130,7 +130,9 @@ export function useMessageItemOperations(message: Message): MessageItemOperation
   const footer = (
     <>
       <ReactionChips
+        targetId={id}
         reactions={message.reactions}
+        marks={ops.reactionMarks}
         onToggle={(emoji) => void ops.toggleMessageReaction(id, emoji)}
         onPick={(emoji) => void ops.toggleMessageReaction(id, emoji, true)}
       />

@@ -1,4 +1,5 @@
 import type { MessageOperationEndpoints } from "../../api/chat/messageOperations";
+import { isRecord } from "../../api/wireValues";
 import type { Message, PollData } from "../messageTypes";
 
 export const VOTE_PREFIX = "poll_vote_";
@@ -6,12 +7,6 @@ export const OPTION_BLOCK_PREFIX = "poll_option_";
 export const VOTE_SUCCESS_MS = 1500;
 
 export type VoteState = "idle" | "loading" | "success";
-
-type Fields = { [key: string]: unknown };
-
-function isRecord(value: unknown): value is Fields {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 /** Whether the option named by a "poll_vote_<id>" action lists the user among its votes. */
 export function hasVoted(pollData: PollData | undefined, actionId: string, userId: string | null): boolean {

@@ -80,7 +80,9 @@ function ThreadReplyItemView({ reply, channelId, operations, members, currentUse
         )}
         {confirmed && (
           <ReactionChips
+            targetId={reply.id}
             reactions={reply.reactions}
+            marks={operations.reactionMarks}
             onToggle={(emoji) => void operations.toggleReplyReaction(reply.id, emoji)}
             onPick={(emoji) => void operations.toggleReplyReaction(reply.id, emoji, true)}
           />

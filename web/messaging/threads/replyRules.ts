@@ -1,3 +1,4 @@
+import { isRecord, type WireFields as Fields } from "../../api/wireValues";
 import type { Attachment, Reaction } from "../messageTypes";
 import { normaliseAttachment, normaliseReaction } from "../normalise";
 
@@ -28,12 +29,6 @@ export interface ReplyAuthor {
 export const TEMP_THREAD_PREFIX = "temp-thread-";
 export const THREAD_CACHE_MS = 15_000;
 export const ECHO_MATCH_MS = 30_000;
-
-type Fields = { [key: string]: unknown };
-
-function isRecord(value: unknown): value is Fields {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function text(value: unknown): string {
   return typeof value === "string" || typeof value === "number" ? String(value) : "";

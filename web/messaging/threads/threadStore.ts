@@ -1,5 +1,6 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { MessageOperationEndpoints, WireRecord } from "../../api/chat/messageOperations";
+import { failureMessage } from "../../api/request";
 import type { Reaction } from "../messageTypes";
 import { keepReactionOrder } from "../reconcile";
 import { withCurrentUser } from "../normalise";
@@ -39,10 +40,6 @@ export interface ThreadStoreDeps {
 interface CacheEntry {
   replies: ThreadReply[];
   fetchedAt: number;
-}
-
-function failureText(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
 }
 
 /** The selected thread, its replies and a per-thread cache that lives for the session. */
@@ -167,7 +164,7 @@ export class ThreadStore {
     } catch (error) {
       this.log.error("Failed to send thread reply:", error);
       if (this.snapshot.selected !== selected) return;
-      const message = failureText(error, "Failed to send thread reply");
+      const message = failureMessage(error, "Failed to send thread reply");
       this.setReplies((replies) =>
         replies.map((entry) => (entry.id === reply.id ? { ...entry, _optimistic: false, _failed: true, _error: message } : entry)),
       );

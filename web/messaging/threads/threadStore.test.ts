@@ -102,4 +102,21 @@ describe("thread panel store", () => {
     expect(store.snapshot.replies.map((entry) => entry.id)).toEqual(["r1", "r2"]);
     expect(store.snapshot.replies[1]?._failed).toBeUndefined();
   });
+
+  it("a reply that cannot be prepared is neither shown nor sent, and the member is told", async () => {
+    const alert = vi.fn();
+    const log = { log: vi.fn(), error: vi.fn() };
+    const api = { fetchThreads: vi.fn().mockResolvedValue([]), addThreadReply: vi.fn() };
+    const randomId = () => {
+      throw new Error("no random source");
+    };
+    const store = new ThreadStore({ api, cdnBaseUrl: "", getToken: () => "t", getUserId: () => "me", randomId, log, alert });
+    store.open({ channelId: "c", messageId: "p", messageText: "parent" });
+    await flush();
+    await store.sendReply("hello");
+    expect(store.snapshot.replies).toEqual([]);
+    expect(api.addThreadReply).not.toHaveBeenCalled();
+    expect(log.error).toHaveBeenCalledWith("Failed to prepare thread reply:", expect.any(Error));
+    expect(alert).toHaveBeenCalledWith("Failed to send reply: no random source");
+  });
 });

@@ -35,6 +35,8 @@ export interface ThreadStoreDeps {
   now?(): number;
   randomId?(): string;
   log?: Pick<Console, "log" | "error">;
+  /** Defaults to the window's alert. */
+  alert?(text: string): void;
 }
 
 interface CacheEntry {
@@ -118,8 +120,18 @@ export class ThreadStore {
     const userId = this.deps.getUserId();
     const text = rawText.trim();
     if (!selected || !userId || text === "") return;
+    let id: string;
+    try {
+      id = TEMP_THREAD_PREFIX + this.randomId();
+    } catch (error) {
+      // Nothing was shown or sent yet, so the member hears of it directly.
+      this.log.error("Failed to prepare thread reply:", error);
+      const alert = this.deps.alert ?? ((message: string) => window.alert(message));
+      alert("Failed to send reply: " + (error instanceof Error ? error.message : String(error)));
+      return;
+    }
     const reply: ThreadReply = {
-      id: TEMP_THREAD_PREFIX + this.randomId(),
+      id,
       parentMessageId: selected.messageId,
       text,
       userId,

@@ -1,5 +1,6 @@
-// Process entry: no arguments are read. Services are registered, the
-// configuration is built on the start-up thread, then the platform runs.
+// Process entry: services are registered, the configuration is built on the
+// start-up thread, then the platform runs. The one argument ever read starts
+// the administrator's install step of an update instead (pkexec runs it).
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,8 +32,9 @@ std::string env(const char* name) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace corvane;
+  if (const auto helper = platform::run_install_helper(argc, argv)) return *helper;
   updater::http_global_init();
   Logger log;
   platform::LogRelay relay;
@@ -58,7 +60,10 @@ int main() {
                                   updater::build_arch(),
                                   executable.parent_path(),
                                   executable.filename().string(),
-                                  platform::exchange_directories};
+                                  platform::exchange_directories,
+                                  [executable](const std::filesystem::path& staged, const std::filesystem::path& app) {
+                                    return platform::install_with_admin_rights(executable, staged, app);
+                                  }};
 #ifdef CORVANE_TEST_HOOKS
   if (const auto endpoint = env("CORVANE_UPDATE_ENDPOINT"); !endpoint.empty()) updater.endpoint = endpoint;
   if (const auto key = env("CORVANE_UPDATE_PUBKEY"); !key.empty()) updater.public_key = key;

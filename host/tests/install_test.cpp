@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -213,6 +214,112 @@ TEST_F(Install, AMissingOrUnwritableFolderFailsCleanly) {
     EXPECT_FALSE(result.ok());
     expect_untouched();
   }
+}
+
+// The administrator's step as the helper runs it, for the elevated route below.
+Result<Unit> as_administrator(const fs::path& staged, const fs::path& installed) {
+  return install_staged_copy(staged, installed, "corvane", platform::exchange_directories);
+}
+
+TEST_F(Install, AFolderTheUserCannotWriteIsReplacedThroughTheAdministratorsStep) {
+  fs::path handed_over;
+  const auto result = install_archive(
+      make_archive(good_release()), app, "corvane", platform::exchange_directories,
+      [&](const fs::path& staged, const fs::path& installed) {
+        handed_over = staged;
+        EXPECT_EQ(installed, app);
+        // Unpacked and checked, and outside the folder the user cannot write.
+        EXPECT_NE(staged.parent_path(), dir.path());
+        EXPECT_EQ(slurp(staged / "corvane"), "new executable");
+        return as_administrator(staged, installed);
+      },
+      [](const fs::path&) { return false; });
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(slurp(app / "corvane"), "new executable");
+  EXPECT_EQ(fs::read_symlink(app / "share/current"), "notes.txt");
+  EXPECT_FALSE(handed_over.empty());
+  EXPECT_FALSE(fs::exists(handed_over));
+  std::vector<std::string> siblings;
+  for (const auto& e : fs::directory_iterator(dir.path())) siblings.push_back(e.path().filename().string());
+  EXPECT_EQ(siblings, std::vector<std::string>{"Corvane"});
+
+  // A refused elevation changes nothing and leaves no temporary folder.
+  before = snapshot(app);
+  const auto refused = install_archive(
+      make_archive(good_release()), app, "corvane", platform::exchange_directories,
+      [&](const fs::path& staged, const fs::path&) -> Result<Unit> {
+        handed_over = staged;
+        return Error{"administrator rights were refused"};
+      },
+      [](const fs::path&) { return false; });
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "administrator rights were refused");
+  EXPECT_FALSE(fs::exists(handed_over));
+  expect_untouched();
+}
+
+TEST_F(Install, TheAdministratorsStepChecksItsOwnCopy) {
+  const fs::path staged_root = dir.path().parent_path() / (dir.path().filename().string() + "-staged");
+  fs::remove_all(staged_root);
+  struct Case {
+    const char* what;
+    std::function<fs::path()> make;  // the staged folder to hand over
+    const char* error;
+  };
+  auto release = [&](const char* name) {
+    const fs::path staged = staged_root / name;
+    spit(staged / "corvane", "new executable");
+    fs::permissions(staged / "corvane", fs::perms::owner_all);
+    spit(staged / kAppMarker, "");
+    return staged;
+  };
+  const std::vector<Case> cases = {
+      {"no marker",
+       [&] {
+         auto s = release("no-marker");
+         fs::remove(s / kAppMarker);
+         return s;
+       },
+       "not a Corvane release"},
+      {"a link out",
+       [&] {
+         auto s = release("link-out");
+         fs::create_directory_symlink("../../..", s / "up");
+         return s;
+       },
+       "points outside"},
+      {"a pipe",
+       [&] {
+         auto s = release("pipe");
+         ::mkfifo((s / "pipe").c_str(), 0644);
+         return s;
+       },
+       "could not be copied"},
+      {"a relative path", [&] { return fs::path("relative/folder"); }, "plain absolute path"},
+      {"an unnormalised path", [&] { return release("dots") / ".." / "dots"; }, "plain absolute path"},
+      {"a link as the folder",
+       [&] {
+         fs::create_directory_symlink(release("real"), staged_root / "alias");
+         return staged_root / "alias";
+       },
+       "is not a folder"},
+      {"inside the application", [&] { return app / "share"; }, "overlaps"},
+  };
+  for (const auto& c : cases) {
+    const auto result = as_administrator(c.make(), app);
+    ASSERT_FALSE(result.ok()) << c.what;
+    EXPECT_NE(result.error().find(c.error), std::string::npos) << c.what << ": " << result.error();
+    expect_untouched();
+  }
+
+  // A set-id bit set by the user does not survive into the installed copy.
+  const auto staged = release("set-id");
+  fs::permissions(staged / "corvane", fs::perms::set_uid | fs::perms::set_gid, fs::perm_options::add);
+  ASSERT_TRUE(as_administrator(staged, app).ok());
+  EXPECT_EQ(slurp(app / "corvane"), "new executable");
+  EXPECT_EQ(fs::status(app / "corvane").permissions() & (fs::perms::set_uid | fs::perms::set_gid), fs::perms::none);
+  EXPECT_TRUE(fs::exists(staged / "corvane"));  // the user's folder is the caller's to remove
+  fs::remove_all(staged_root);
 }
 
 }  // namespace

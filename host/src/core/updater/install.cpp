@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
@@ -108,11 +111,6 @@ Result<Unit> check_links(const fs::path& root) {
   return Unit{};
 }
 
-bool has_marker(const fs::path& dir) {
-  struct stat st {};
-  return ::lstat((dir / kAppMarker).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string random_suffix() {
   std::random_device device;
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -122,6 +120,34 @@ std::string random_suffix() {
 }
 
 }  // namespace
+
+bool has_app_marker(const fs::path& dir) {
+  struct stat st {};
+  return ::lstat((dir / kAppMarker).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool writable_folder(const fs::path& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+
+Result<Unit> check_release_folder(const fs::path& dir, std::string_view executable_name) {
+  const fs::path executable = dir / executable_name;
+  struct stat st {};
+  if (::lstat(executable.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) == 0) {
+    return Error{"the update archive does not hold the executable " + std::string(executable_name)};
+  }
+  if (!has_app_marker(dir)) return Error{std::string("the update archive is not a Corvane release (no ") + kAppMarker + ")"};
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const auto status = it->symlink_status(ec);
+    if (ec) break;
+    if (!fs::is_regular_file(status) && !fs::is_directory(status) && !fs::is_symlink(status)) {
+      return Error{"the update holds an entry that is neither a file, a folder nor a link: " +
+                   it->path().lexically_relative(dir).string()};
+    }
+  }
+  if (ec) return Error{"the update could not be checked: " + ec.message()};
+  return check_links(dir);
+}
 
 Result<Unit> unpack_tar_gz(std::string_view bytes, const fs::path& dest) {
   ReadArchive in(archive_read_new(), archive_read_free);
@@ -194,20 +220,45 @@ Result<Unit> unpack_tar_gz(std::string_view bytes, const fs::path& dest) {
   return check_links(root);
 }
 
+namespace {
+
+// A private folder for the unpacked release when the application's own
+// parent is not writable; only the administrator's step reads it.
+Result<fs::path> private_temp_folder() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string templ = (base / "corvane-update-XXXXXX").string();
+  if (::mkdtemp(templ.data()) == nullptr) {
+    return Error{"no temporary folder for the update: " + std::string(std::strerror(errno))};
+  }
+  return fs::path(templ);
+}
+
+}  // namespace
+
 Result<Unit> install_archive(std::string_view archive, const fs::path& app_dir, std::string_view executable_name,
-                             const DirectorySwap& swap) {
+                             const DirectorySwap& swap, const ElevatedInstall& elevated, const FolderCheck& writable) {
   std::error_code ec;
   if (!fs::is_directory(app_dir, ec)) return Error{"the application folder " + app_dir.string() + " does not exist"};
   // The swap replaces the whole folder and deletes the old one: never a
   // folder that may hold anything but this application.
-  if (!has_marker(app_dir)) {
+  if (!has_app_marker(app_dir)) {
     return Error{"the application is not in an application folder of its own (" + app_dir.string() + " has no " +
                  kAppMarker + "): install a release to update it"};
   }
-  const fs::path staging =
-      app_dir.parent_path() / ("." + app_dir.filename().string() + ".update-" + random_suffix());
-  if (!fs::create_directory(staging, ec)) {
-    return Error{"the application folder " + app_dir.parent_path().string() + " is not writable: " + ec.message()};
+  const bool in_place = !writable || writable(app_dir.parent_path());
+  fs::path staging;
+  if (in_place || !elevated) {
+    staging = app_dir.parent_path() / ("." + app_dir.filename().string() + ".update-" + random_suffix());
+    if (!fs::create_directory(staging, ec)) {
+      return Error{"the application folder " + app_dir.parent_path().string() + " is not writable: " +
+                   (ec ? ec.message() : std::string("the staging folder already exists"))};
+    }
+  } else {
+    auto temp = private_temp_folder();
+    if (!temp) return Error{temp.error()};
+    staging = std::move(temp).value();
   }
   auto discard = [&staging] {
     std::error_code ignored;
@@ -218,23 +269,14 @@ Result<Unit> install_archive(std::string_view archive, const fs::path& app_dir, 
     discard();
     return unpacked;
   }
-  const fs::path executable = staging / executable_name;
-  struct stat st {};
-  if (::lstat(executable.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IXUSR) == 0) {
+  if (auto checked = check_release_folder(staging, executable_name); !checked) {
     discard();
-    return Error{"the update archive does not hold the executable " + std::string(executable_name)};
+    return checked;
   }
-  if (!has_marker(staging)) {
-    discard();
-    return Error{std::string("the update archive is not a Corvane release (no ") + kAppMarker + ")"};
-  }
-  if (auto swapped = swap(staging, app_dir); !swapped) {
-    discard();
-    return swapped;
-  }
-  // `staging` now holds the previous version.
+  auto swapped = in_place || !elevated ? swap(staging, app_dir) : elevated(staging, app_dir);
+  // `staging` now holds the previous version, or the unused release.
   discard();
-  return Unit{};
+  return swapped;
 }
 
 }  // namespace corvane::updater

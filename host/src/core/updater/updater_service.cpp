@@ -173,7 +173,8 @@ Result<std::string> UpdaterService::download(const Release& release, const std::
 }
 
 Result<Unit> UpdaterService::install(const std::string& archive) {
-  return install_archive(archive, options_.app_dir, options_.executable_name, options_.swap);
+  return install_archive(archive, options_.app_dir, options_.executable_name, options_.swap,
+                         options_.elevated_install);
 }
 
 }  // namespace corvane::updater

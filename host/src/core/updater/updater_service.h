@@ -30,6 +30,7 @@ struct UpdaterOptions {
   std::filesystem::path app_dir;
   std::string executable_name;
   DirectorySwap swap;
+  ElevatedInstall elevated_install = {};  // for an application folder the user cannot write
   std::size_t max_download_bytes = std::size_t{1} << 30;
 };
 

@@ -13,6 +13,10 @@ const workspacePage = async () => {
 };
 const loginPage = async () => ({ Component: (await import("../auth/LoginPage")).LoginPage });
 const chooserPage = async () => ({ Component: (await import("../chooser/WorkspaceChooserPage")).WorkspaceChooserPage });
+const selectPlanPage = async () => ({ Component: (await import("../billing/SelectPlanPage")).SelectPlanPage });
+const paymentVerificationPage = async () => ({
+  Component: (await import("../billing/PaymentVerificationPage")).PaymentVerificationPage,
+});
 
 function guarded(route: GuardedRoute, ctx: GuardContext) {
   return async ({ request }: { request: Request }) => {
@@ -41,8 +45,8 @@ export function createRoutes(ctx: GuardContext): RouteObject[] {
         { path: "/forgot-password", loader: guarded("/forgot-password", ctx), element: <PlaceholderScreen title="Reset your password" /> },
         { path: "/select-workspace", loader: guarded("/select-workspace", ctx), lazy: chooserPage },
         { path: "/onboarding/no-org", loader: guarded("/onboarding/no-org", ctx), element: <PlaceholderScreen title="No active workspaces yet" /> },
-        { path: "/select-plan", loader: guarded("/select-plan", ctx), element: <PlaceholderScreen title="Choose a plan" /> },
-        { path: "/payment-verification", loader: guarded("/payment-verification", ctx), element: <PlaceholderScreen title="Verifying payment" /> },
+        { path: "/select-plan", loader: guarded("/select-plan", ctx), lazy: selectPlanPage },
+        { path: "/payment-verification", loader: guarded("/payment-verification", ctx), lazy: paymentVerificationPage },
         { path: "*", element: <NotFound /> },
       ],
     },

@@ -4,6 +4,7 @@ import { useState, type FormEvent } from "react";
 import { inputClass } from "../auth/FormField";
 import { Button } from "../ui/Button";
 import { cn } from "../ui/cn";
+import { SessionExpiredError } from "./accountActions";
 import { passwordChecks } from "./profileRules";
 
 type Field = "current" | "next" | "confirmation";
@@ -73,6 +74,7 @@ export function ChangePasswordDialog({ onClose, onChangePassword }: ChangePasswo
       await onChangePassword(current, next);
       setDone(true);
     } catch (failure) {
+      if (failure instanceof SessionExpiredError) return;
       setError(failure instanceof Error && failure.message ? failure.message : "Failed to change password");
     } finally {
       setSaving(false);

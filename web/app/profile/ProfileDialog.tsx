@@ -62,7 +62,10 @@ export default function ProfileDialog({ user, onClose, onUpdateProfile, onChange
   const [passwordOpen, setPasswordOpen] = useState(false);
 
   useEffect(() => editor.setUser(user), [editor, user]);
-  useEffect(() => () => editor.close(), [editor]);
+  useEffect(() => {
+    editor.open();
+    return () => editor.close();
+  }, [editor]);
 
   const submit = (event: FormEvent) => {
     event.preventDefault();

@@ -97,6 +97,11 @@ export class ProfileEditor {
     }, PROFILE_SUCCESS_MS);
   }
 
+  /** The dialog is showing (again: StrictMode closes and reopens it once). */
+  open(): void {
+    this.closed = false;
+  }
+
   /** The dialog closed: no timer outlives it. */
   close(): void {
     this.closed = true;

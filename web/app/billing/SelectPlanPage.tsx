@@ -2,10 +2,17 @@ import { Button } from "../ui/Button";
 import { Spinner } from "../ui/Spinner";
 import { PAYMENT_FOOTER } from "./billingFormat";
 import { BillingScreen, Notice } from "./BillingScreen";
+import { browserPageEnvironment, workspaceUrl } from "./checkout";
 import { PlanCard } from "./PlanCard";
 import { useForcedAccessCheck, usePlanCatalogue } from "./useBilling";
 
 const reload = () => window.location.reload();
+// Loading the workspace runs the access check afresh: a finished setup lets
+// the member in, an unfinished one leads straight back here.
+const enterWhenReady = () => {
+  const env = browserPageEnvironment();
+  env.assign(workspaceUrl(env.origin));
+};
 
 function PlanList() {
   const [catalogue, state] = usePlanCatalogue();
@@ -76,7 +83,7 @@ export function SelectPlanPage() {
         <Notice title="Workspace setup is still incomplete">
           <p>An organization owner or admin needs to choose a plan before this workspace can be opened.</p>
           <p>Once they finish setup, reload this page and you will be let into the workspace automatically.</p>
-          <Button onClick={reload}>Refresh</Button>
+          <Button onClick={enterWhenReady}>Refresh</Button>
         </Notice>
       </BillingScreen>
     );

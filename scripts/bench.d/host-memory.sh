@@ -5,7 +5,9 @@
 # WebKitGTK window that opens the same interface from the service's address and
 # does the same. Under Xvfb. Prints figures only; nothing here passes or fails.
 set -uo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+bench_name=host-memory
+. "$(dirname "$0")/../lib/bench.sh"
+root=$bench_root
 build=${1:-build/release}
 [[ "$build" = /* ]] || build="$root/$build"
 hooks_host="$build/host/tests/corvane-e2e-host"
@@ -25,25 +27,11 @@ if curl -fs "$origin/main/health" >/dev/null 2>&1; then
   exit 0
 fi
 
-. "$root/scripts/lib/xvfb.sh"
-start_xvfb 120 140
-tmp=$(mktemp -d)
-service_pid=
-cleanup() {
-  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-
-mkdir -p "$tmp/service"
-"$service" --listen "127.0.0.1:$port" --data "$tmp/service" --web "$dist" --seed demo >"$tmp/service.log" 2>&1 &
-service_pid=$!
-for _ in $(seq 300); do curl -fs "$origin/main/health" >/dev/null 2>&1 && break; sleep 0.1; done
+bench_host_env host
+bench_start_service "$service" "$port" "$dist"
 
 script=$(sed -e "s|__ORIGIN__|$origin|g" -e "s|__PASSWORD__|$password|g" "$root/scripts/bench.d/open-history.js")
-printf '%s' "$script" >"$tmp/open-history.js"
+printf '%s' "$script" >"$bench_tmp/open-history.js"
 
 # PSS in KiB of a process and every process below it.
 tree_pss() {
@@ -66,30 +54,25 @@ tree_pss() {
 
 # Runs "$2..." until a line matching $1, then measures it; answers "KiB parts" or "NA".
 measure() {
-  local pattern=$1; shift
-  local out="$tmp/out.$RANDOM"
-  "$@" >"$out" 2>&1 &
-  local pid=$! result="NA"
-  for _ in $(seq 3000); do
-    if grep -q "$pattern" "$out"; then
-      grep -m1 "$pattern" "$out" | grep -q '"error"' && { grep -m1 "$pattern" "$out" >&2; break; }
+  local pattern=$1 out="$bench_tmp/out" result="NA"
+  shift
+  if bench_start_until "$pattern" "$out" "$@"; then
+    if grep -m1 "$pattern" "$out" | grep -q '"error"'; then
+      grep -m1 "$pattern" "$out" >&2
+    else
       sleep 1
-      result=$(tree_pss "$pid")
-      break
+      result=$(tree_pss "$bench_pid")
     fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  fi
+  bench_stop
   echo "$result"
 }
 
 mib() { awk -v k="$1" 'BEGIN { if (k == "NA") print "NA"; else printf "%.1f", k / 1024 }'; }
 
-export XDG_DATA_HOME="$tmp/host/data" XDG_STATE_HOME="$tmp/host/state" XDG_CACHE_HOME="$tmp/host/cache"
 host=$(CORVANE_START_PATH=/login CORVANE_TEST_SCRIPT="$script" measure 'test script result: ' "$hooks_host")
-export XDG_DATA_HOME="$tmp/bare/data" XDG_STATE_HOME="$tmp/bare/state" XDG_CACHE_HOME="$tmp/bare/cache"
-bare_result=$(measure '^script result: ' "$bare" "$origin/login" "$tmp/open-history.js")
+bench_web_data bare
+bare_result=$(measure '^script result: ' "$bare" "$origin/login" "$bench_tmp/open-history.js")
 
 read -r host_kib host_parts <<<"$host"
 read -r bare_kib bare_parts <<<"$bare_result"

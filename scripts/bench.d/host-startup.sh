@@ -8,7 +8,9 @@
 #   - a bare WebKitGTK window with an empty page, to that page drawn;
 # and the size of the executable. Prints figures only; nothing here passes or fails.
 set -uo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+bench_name=host-startup
+. "$(dirname "$0")/../lib/bench.sh"
+root=$bench_root
 build=${1:-build/release}
 [[ "$build" = /* ]] || build="$root/$build"
 host="$build/host/corvane"
@@ -20,40 +22,22 @@ if [ ! -x "$host" ] || [ ! -x "$bare" ]; then
   echo "host-startup: $host or $bare not built; skipped"
   exit 0
 fi
+bench_host_env runs
 
-. "$root/scripts/lib/xvfb.sh"
-start_xvfb 120 140
-tmp=$(mktemp -d)
-service_pid=
-cleanup() {
-  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
-  stop_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-export WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-export XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CACHE_HOME="$tmp/cache"
-
-# Milliseconds from exec until a line matching $1 appears on stdout of "$2...".
+# Milliseconds from exec until a line matching $1 appears in the output of "$2...".
 time_until() {
-  local pattern=$1; shift
-  local out="$tmp/out.$$.$RANDOM"
-  local start end pid
+  local pattern=$1 start end
+  shift
+  bench_clear_web_data
   start=$(date +%s%N)
-  "$@" >"$out" 2>/dev/null &
-  pid=$!
-  for _ in $(seq 3000); do
-    if grep -q "$pattern" "$out" 2>/dev/null; then
-      end=$(date +%s%N)
-      kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
-      echo $(((end - start) / 1000000))
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
-  echo "NA"
+  if bench_start_until "$pattern" "$bench_tmp/out" "$@"; then
+    end=$(date +%s%N)
+    bench_stop
+    echo $(((end - start) / 1000000))
+  else
+    bench_stop KILL
+    echo "NA"
+  fi
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR==0) print "NA"; else print a[int((NR+1)/2)]}'; }
@@ -63,11 +47,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "NA" || b == "NA" || b == 0)
 interface_url=
 dist="$root/web/dist"
 if [ -x "$service" ] && [ -f "$dist/index.html" ]; then
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  mkdir -p "$tmp/service"
-  "$service" --listen "127.0.0.1:$port" --data "$tmp/service" --web "$dist" --seed demo >"$tmp/service.log" 2>&1 &
-  service_pid=$!
-  for _ in $(seq 300); do curl -fs "http://127.0.0.1:$port/main/health" >/dev/null 2>&1 && break; sleep 0.1; done
+  port=$(bench_free_port)
+  bench_start_service "$service" "$port" "$dist"
   interface_url="http://127.0.0.1:$port/login"
 fi
 
@@ -76,17 +57,13 @@ painted_script='await new Promise((resolve) => { const seen = () => document.get
 
 host_loaded=(); host_painted=(); bare_app=(); bare_empty=()
 for _ in $(seq "$runs"); do
-  rm -rf "$tmp/data" "$tmp/state" "$tmp/cache"
   host_loaded+=("$(time_until 'main frame loaded: ' "$host")")
   if [ -x "$hooks_host" ]; then
-    rm -rf "$tmp/data" "$tmp/state" "$tmp/cache"
     host_painted+=("$(CORVANE_START_PATH=/login CORVANE_TEST_SCRIPT="$painted_script" time_until 'test script result: ' "$hooks_host")")
   fi
   if [ -n "$interface_url" ]; then
-    rm -rf "$tmp/data" "$tmp/state" "$tmp/cache"
     bare_app+=("$(CORVANE_BENCH_PAINTED_SELECTOR='#login-password' time_until '^painted' "$bare" "$interface_url")")
   fi
-  rm -rf "$tmp/data" "$tmp/state" "$tmp/cache"
   bare_empty+=("$(time_until '^painted' "$bare")")
 done
 

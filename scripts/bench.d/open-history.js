@@ -30,10 +30,10 @@ try {
   type(document.getElementById("login-password"), "__PASSWORD__");
   button((t) => t === "Sign in").click();
   await until("the workspace chooser", () => button((t) => t.includes("Demo Co")));
-  const token = localStorage.getItem("token");
-  const auth = { Authorization: "Bearer " + token };
   button((t) => t.includes("Demo Co")).click();
   await until("an open channel", () => new URLSearchParams(location.search).get("channelId"));
+  // Choosing the workspace issues the session for it: read the token only now.
+  const auth = { Authorization: "Bearer " + localStorage.getItem("token") };
   const list = await fetch(origin + "/chat/channels", { headers: auth }).then((r) => r.json());
   historyId = list.channels.find((c) => c.name === "history").id;
   const seq = (m) => (typeof m.id === "number" ? m.id : Number(m.message_seq || 0) || 0);

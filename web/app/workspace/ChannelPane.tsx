@@ -1,41 +1,49 @@
+import { useState } from "react";
 import type { Channel } from "../../api/chat/channels";
-import { directMessageName } from "../../messaging/authors";
+import { ChannelHeader } from "../../messaging/channels/ChannelHeader";
+import { ChannelInfoPanel } from "../../messaging/channels/ChannelInfoPanel";
 import { ChatArea } from "../../messaging/ChatArea";
 import { messageOperations } from "../../messaging/operations/operationsInstance";
 import { PinnedButton } from "../../messaging/operations/PinnedButton";
+import { useSidebarData } from "./SidebarData";
 import { useWorkspace } from "./useWorkspace";
-
-/** A direct message is named after the other person; channels carry "#". */
-function ChannelTitle({ channel }: { channel: Channel }) {
-  if (channel.is_dm) {
-    return <h1 className="truncate text-base font-semibold text-ink">{directMessageName(channel)}</h1>;
-  }
-  return (
-    <h1 className="flex min-w-0 items-baseline gap-1 text-base font-semibold text-ink">
-      <span className="text-ink-subtle">#</span> <span className="truncate">{channel.name}</span>
-    </h1>
-  );
-}
 
 export interface ChannelPaneProps {
   channel: Channel;
   currentUserId: string | null;
 }
 
-/** The open conversation: a slim title bar over the channel view. A channel found gone is handled by the frame. */
+/** The open conversation: its header over the channel view, the information panel beside it. A channel found gone is handled by the frame. */
 export function ChannelPane({ channel, currentUserId }: ChannelPaneProps) {
   const members = useWorkspace((state) => state.members);
-  const description = channel.is_dm ? "" : channel.description?.trim();
+  const { handleChannelUpdated, handleChannelDeleted } = useSidebarData();
+  const [detailsOpen, setDetailsOpen] = useState(false);
   return (
-    <div className="flex h-full min-h-0 flex-col">
-      <header className="flex h-14 shrink-0 items-center gap-3 border-b border-hair px-5">
-        <ChannelTitle channel={channel} />
-        {description && <p className="min-w-0 truncate text-sm text-ink-muted">{description}</p>}
-        <PinnedButton operations={messageOperations} />
-      </header>
-      <div className="min-h-0 flex-1">
-        <ChatArea channel={channel} currentUserId={currentUserId} members={members} />
+    <div className="flex h-full min-h-0">
+      <div className="flex min-w-0 flex-1 flex-col">
+        <ChannelHeader
+          channel={channel}
+          workspaceMembers={members}
+          pinButton={<PinnedButton operations={messageOperations} />}
+          onOpenDetails={() => setDetailsOpen((open) => !open)}
+        />
+        <div className="min-h-0 flex-1">
+          <ChatArea channel={channel} currentUserId={currentUserId} members={members} />
+        </div>
       </div>
+      {detailsOpen && (
+        <ChannelInfoPanel
+          channel={channel}
+          onClose={() => setDetailsOpen(false)}
+          actions={{
+            updated: handleChannelUpdated,
+            deleted: (gone) => {
+              setDetailsOpen(false);
+              handleChannelDeleted(gone);
+            },
+          }}
+        />
+      )}
     </div>
   );
 }

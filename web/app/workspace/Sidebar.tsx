@@ -1,52 +1,59 @@
-import { Hash, Lock } from "lucide-react";
-import { cn } from "../ui/cn";
+import { PanelLeftClose } from "lucide-react";
+import { ChannelSection } from "../../messaging/channels/ChannelSection";
+import { DirectMessageSection } from "../../messaging/channels/DirectMessageSection";
 import { OrganizationRail } from "./OrganizationRail";
 import { SidebarHeader } from "./SidebarHeader";
+import { useSidebarData } from "./SidebarData";
 import type { WorkspaceNavigation } from "./useWorkspaceSelection";
-import { useWorkspace } from "./useWorkspace";
 
-// A plain channel list until the full channel and direct-message sections replace it.
-function ChannelList({ navigation }: { navigation: WorkspaceNavigation }) {
-  const channels = useWorkspace((state) => state.channels);
-  const regular = channels.filter((channel) => !channel.is_dm && channel.name.toLowerCase() !== "assistant");
-  if (regular.length === 0) return null;
+function ConversationSections() {
+  const data = useSidebarData();
+  const activeId = data.showingChannel ? data.selectedChannelId : null;
   return (
-    <div className="px-3 pt-4">
-      <p className="px-2 pb-1 text-xs font-medium text-ink-subtle">Channels</p>
-      <ul className="space-y-0.5">
-        {regular.map((channel) => {
-          const active = channel.id === navigation.selectedChannelId && !navigation.view;
-          const Icon = channel.is_public === false ? Lock : Hash;
-          return (
-            <li key={channel.id}>
-              <button
-                type="button"
-                onClick={() => navigation.selectChannel(channel.id)}
-                aria-current={active ? "page" : undefined}
-                className={cn(
-                  "flex h-8 w-full items-center gap-2 rounded-md px-2 text-sm",
-                  active ? "bg-accent-soft font-medium text-ink" : "text-ink-muted hover:bg-accent-soft hover:text-ink",
-                )}
-              >
-                <Icon className="size-4 shrink-0" strokeWidth={1.75} />
-                <span className="truncate">{channel.name}</span>
-              </button>
-            </li>
-          );
-        })}
-      </ul>
-    </div>
+    <>
+      <ChannelSection channels={data.regularChannels} activeId={activeId} onSelect={data.selectChannel} onCreate={data.openCreateChannel} />
+      <DirectMessageSection
+        directMessages={data.directMessages}
+        members={data.members}
+        currentUserId={data.currentUserId}
+        activeId={activeId}
+        onSelect={data.selectChannel}
+        onStart={(memberId) => void data.handleCreateDM(memberId)}
+      />
+    </>
   );
 }
 
-export function Sidebar({ navigation, activeOrgId }: { navigation: WorkspaceNavigation; activeOrgId: string | null }) {
+/** The sidebar's content, the same beside the rail and in the narrow window's sheet. */
+export function Sidebar({
+  navigation,
+  activeOrgId,
+  onCollapse,
+}: {
+  navigation: WorkspaceNavigation;
+  activeOrgId: string | null;
+  onCollapse?(): void;
+}) {
   return (
-    <aside className="flex w-full shrink-0 flex-col border-r border-hair bg-surface md:w-[280px]">
+    <aside className="flex h-full w-full shrink-0 flex-col border-r border-hair bg-surface">
       <OrganizationRail activeOrgId={activeOrgId} compact className="border-b border-hair md:hidden" />
       <SidebarHeader navigation={navigation} />
-      <div className="min-h-0 flex-1 overflow-y-auto pb-4">
-        <ChannelList navigation={navigation} />
-      </div>
+      <nav aria-label="Conversations" className="min-h-0 flex-1 overflow-y-auto pb-4">
+        <ConversationSections />
+      </nav>
+      {onCollapse && (
+        <div className="flex justify-end border-t border-hair px-3 py-2">
+          <button
+            type="button"
+            title="Collapse sidebar"
+            aria-label="Collapse sidebar"
+            onClick={onCollapse}
+            className="flex size-8 items-center justify-center rounded-md text-ink-muted hover:bg-accent-soft hover:text-ink"
+          >
+            <PanelLeftClose className="size-4" strokeWidth={1.75} />
+          </button>
+        </div>
+      )}
     </aside>
   );
 }

@@ -6,7 +6,10 @@ import { TooltipProvider } from "../ui/Tooltip";
 import { ContentChooser } from "./ContentChooser";
 import { FrameDialogs } from "./FrameDialogs";
 import { OrganizationRail } from "./OrganizationRail";
-import { Sidebar } from "./Sidebar";
+import { OpenSidebarButton } from "../../messaging/channels/OpenSidebarButton";
+import { SidebarDataProvider } from "./SidebarData";
+import { SidebarFrame } from "./SidebarFrame";
+import { useSidebarDataValue } from "./useSidebarDataValue";
 import { initialiseWorkspaceFrame, retryWorkspaceLoad, useWorkspaceLoading } from "./useWorkspaceLoading";
 import { LoadErrorNotice } from "./WorkspaceScreens";
 import { useWorkspaceSelection } from "./useWorkspaceSelection";
@@ -21,6 +24,9 @@ export function WorkspacePage() {
   const orgCount = useWorkspace((state) => state.orgs.length);
   const orgsError = useWorkspace((state) => state.orgsError);
   const retrying = useWorkspace((state) => state.retrying);
+  const sidebarData = useSidebarDataValue(navigation, frame);
+  // The channel header carries its own "Open sidebar"; every other view gets one above it.
+  const channelShown = navigation.view === null && !!sidebarData.selectedChannel && sidebarData.selectedChannel.name.toLowerCase() !== "assistant";
 
   if (!frame.effectiveOrgId && frame.token && currentUser && orgsLoaded && orgCount === 0) {
     return (
@@ -34,14 +40,18 @@ export function WorkspacePage() {
 
   return (
     <TooltipProvider>
+      <SidebarDataProvider value={sidebarData}>
       <div className="flex h-full bg-background-app text-ink">
         <OrganizationRail activeOrgId={frame.effectiveOrgId} className="animate-rail-enter hidden md:flex" />
-        <div className="animate-content-enter flex min-w-0 flex-1 overflow-hidden border-l border-hair bg-surface md:rounded-tl-xl">
-          <div className="hidden md:flex">
-            <Sidebar navigation={navigation} activeOrgId={frame.effectiveOrgId} />
-          </div>
+        <div className="animate-content-enter relative flex min-w-0 flex-1 overflow-hidden border-l border-hair bg-surface md:rounded-tl-xl">
+          <SidebarFrame navigation={navigation} activeOrgId={frame.effectiveOrgId} />
           <main className="flex min-w-0 flex-1 flex-col overflow-hidden">
             {orgsError && <LoadErrorNotice message={orgsError} retrying={retrying} onRetry={retryWorkspaceLoad} />}
+            {!channelShown && (
+              <div className="flex h-11 shrink-0 items-center border-b border-hair px-3 md:hidden">
+                <OpenSidebarButton />
+              </div>
+            )}
             <div className="min-h-0 flex-1">
               <ContentChooser navigation={navigation} currentUserId={frame.userId} />
             </div>
@@ -49,6 +59,7 @@ export function WorkspacePage() {
         </div>
         <FrameDialogs />
       </div>
+      </SidebarDataProvider>
     </TooltipProvider>
   );
 }

@@ -87,6 +87,18 @@ export const workspaceActions = {
   clearConnectionData(): void {
     workspaceStore.setState({ channels: [], members: [], presence: {}, channelError: null, channelsLoaded: false });
   },
+  /** A channel made here (created, or a direct message started): appended once. */
+  addChannel(channel: Channel): void {
+    workspaceStore.setState((state) =>
+      state.channels.some((existing) => existing.id === channel.id) ? state : { channels: [...state.channels, channel] },
+    );
+  },
+  /** A change made here to one channel (rename, description). */
+  patchChannel(channelId: string, change: Partial<Channel>): void {
+    workspaceStore.setState((state) => ({
+      channels: state.channels.map((channel) => (channel.id === channelId ? { ...channel, ...change } : channel)),
+    }));
+  },
   removeChannel(channelId: string): void {
     workspaceStore.setState((state) => ({ channels: state.channels.filter((channel) => channel.id !== channelId) }));
   },

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   // Test hooks: a route to open instead of the index document, and a script to run once loaded.
   if (const auto path = env("CORVANE_START_PATH"); path.starts_with("/")) options.start_path = path;
   options.test_script = env("CORVANE_TEST_SCRIPT");
+  options.test_script_each_load = env("CORVANE_TEST_SCRIPT_EACH_LOAD") == "1";
   options.mock_capture = env("CORVANE_TEST_MOCK_CAPTURE") == "1";
 #endif
 

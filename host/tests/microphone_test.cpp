@@ -15,7 +15,7 @@
 #include "core/logger.h"
 #include "core/recorder/recorder_service.h"
 #include "platform/native.h"
-#include "child_process.h"
+#include "sound_server.h"
 #include "service_call.h"
 #include "test_files.h"
 
@@ -30,26 +30,7 @@ constexpr double kTone = 440.0;
 using test::u16;
 using test::u32;
 
-// A PulseAudio daemon of the test's own, on a socket in the test's folder.
-class SoundServer {
- public:
-  explicit SoundServer(const fs::path& dir)
-      : socket_(dir / "native"),
-        daemon_({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-F", "/dev/null",
-                 "--log-target=stderr", "--load=module-native-protocol-unix socket=" + socket_.string(),
-                 "--load=module-sine-source frequency=440 rate=44100"},
-                test::environment_with({"XDG_RUNTIME_DIR=" + dir.string(), "HOME=" + dir.string()},
-                                       {"XDG_RUNTIME_DIR", "HOME"}),
-                (dir / "pulseaudio.log").string()) {
-    for (int i = 0; i < 100 && daemon_.started() && !fs::exists(socket_); ++i) std::this_thread::sleep_for(100ms);
-  }
-  bool ready() const { return daemon_.started() && fs::exists(socket_); }
-  std::string address() const { return "unix:" + socket_.string(); }
-
- private:
-  fs::path socket_;
-  test::ChildProcess daemon_;
-};
+using test::SoundServer;
 
 TEST(Microphone, RecordsWhatTheDefaultSourceHears) {
   ASSERT_EQ(std::system("command -v pulseaudio >/dev/null"), 0) << "pulseaudio is missing: run make deps";

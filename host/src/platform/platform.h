@@ -46,6 +46,7 @@ class LogRelay {
 struct RunOptions {
   std::string start_path;   // path of the first document, e.g. "/index.html"
   std::string test_script;  // test-only: async function body run after the first load; result logged
+  bool test_script_each_load = false;  // test-only: run it after every main-frame load, given `load` (1, 2, ...)
   bool mock_capture = false;  // test-only: WebKit's own fake camera and microphone instead of the devices
 };
 

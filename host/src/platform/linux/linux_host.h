@@ -25,6 +25,7 @@ struct LinuxHost {
   bool session_restored = false;  // only the first document restores session storage
   bool fullscreen = false;
   bool test_script_started = false;
+  int loads_finished = 0;
   int media_requests = 0;  // camera and microphone requests of the interface's own document now open
 };
 

@@ -46,10 +46,15 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   host->parts.log.info(kTarget, std::string("main frame loaded: ") + (uri ? uri : ""));
-  if (!host->options.test_script.empty() && !host->test_script_started) {
+  ++host->loads_finished;
+  if (!host->options.test_script.empty() && (!host->test_script_started || host->options.test_script_each_load)) {
     host->test_script_started = true;
-    webkit_web_view_call_async_javascript_function(view, host->options.test_script.c_str(), -1, nullptr, nullptr,
-                                                   nullptr, nullptr, on_test_script_done, host);
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "load", "i", host->loads_finished);
+    webkit_web_view_call_async_javascript_function(view, host->options.test_script.c_str(), -1,
+                                                   g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
+                                                   on_test_script_done, host);
   }
 }
 

@@ -51,9 +51,10 @@ build-release: deps web
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # Builds only what it runs (the service and the desktop host); the build
-# folder regenerates itself when the CMake files change.
+# folder regenerates itself when the CMake files change. It is configured
+# again only when the demo's update signing key changed (run.sh --configure).
 run: deps web
-	@[ -f $(RELEASE_BUILD)/build.ninja ] || cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	@./scripts/run.sh --configure $(RELEASE_BUILD)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target corvane-service corvane
 	./scripts/run.sh $(RELEASE_BUILD)
 

@@ -1,62 +1,19 @@
 import * as RadixDialog from "@radix-ui/react-dialog";
-import { Paperclip, Trash2, Users, X } from "lucide-react";
+import { Trash2, Users, X } from "lucide-react";
 import { useState } from "react";
-import { cdnBaseUrl } from "../api/config";
 import { ConfirmDialog } from "./ConfirmDialog";
+import { DetailsAttachments } from "./DetailsAttachments";
 import { DetailsChecklists } from "./DetailsChecklists";
 import { AssigneeField, DescriptionField, DueDateField, ListField } from "./DetailsFields";
 import { DetailsLabels } from "./DetailsLabels";
 import { DetailsSide } from "./DetailsSide";
-import type { CardDetails, TaskAttachment } from "./detailsTypes";
 import type { Person } from "./roster";
-import { tasksApi } from "./tasksApi";
 import { taskStore } from "./taskStore";
 import type { TaskList } from "./taskTypes";
-import { useCardDetails, type CardDetailsController } from "./useCardDetails";
+import { useCardDetails } from "./useCardDetails";
 import { useTasks } from "./useTasks";
 
 const EMPTY: string[] = [];
-
-function sizeText(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1024 * 1024) return `${Math.round(bytes / 1024)} KB`;
-  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
-}
-
-function attachmentUrl(attachment: TaskAttachment): string {
-  return attachment.url ?? `${cdnBaseUrl}/${attachment.key.split("/").map(encodeURIComponent).join("/")}`;
-}
-
-function Attachments({ token, cardId, details, controller }: { token: string; cardId: string; details: CardDetails; controller: CardDetailsController }) {
-  return (
-    <section className="flex flex-col gap-2">
-      <h3 className="text-sm font-semibold">Attachments</h3>
-      {details.attachments.length === 0 ? (
-        <p className="text-sm text-ink-muted">No attachments yet.</p>
-      ) : (
-        <ul className="grid grid-cols-1 gap-2 sm:grid-cols-2">
-          {details.attachments.map((attachment) => (
-            <li key={attachment.id} className="group flex items-center gap-2 rounded-md border border-hair p-2 text-sm">
-              <Paperclip className="size-4 shrink-0 text-ink-muted" strokeWidth={1.75} />
-              <a href={attachmentUrl(attachment)} target="_blank" rel="noreferrer" className="min-w-0 flex-1 truncate hover:underline">
-                {attachment.name}
-              </a>
-              <span className="text-xs text-ink-subtle">{sizeText(attachment.size)}</span>
-              <button
-                type="button"
-                aria-label="Remove attachment"
-                onClick={() => void controller.change(() => tasksApi.removeAttachment(token, cardId, attachment.id))}
-                className="invisible rounded p-1 text-ink-muted group-hover:visible hover:text-danger"
-              >
-                <X className="size-3.5" strokeWidth={1.75} />
-              </button>
-            </li>
-          ))}
-        </ul>
-      )}
-    </section>
-  );
-}
 
 export interface CardDetailsDialogProps {
   token: string;
@@ -132,7 +89,7 @@ export default function CardDetailsDialog({ token, cardId, roster, currentUserId
                   </div>
                   <DescriptionField token={token} card={card} />
                   <DetailsChecklists token={token} cardId={cardId} currentUserId={currentUserId} controller={controller} details={details} />
-                  <Attachments token={token} cardId={cardId} details={details} controller={controller} />
+                  <DetailsAttachments key={cardId} token={token} cardId={cardId} details={details} controller={controller} />
                   <button type="button" onClick={() => setConfirming(true)} className="inline-flex h-8 items-center gap-1.5 self-start rounded-md px-2.5 text-sm text-danger hover:bg-danger-soft">
                     <Trash2 className="size-4" strokeWidth={1.75} /> Delete card
                   </button>

@@ -11,6 +11,7 @@
 #include "http/listener.hpp"
 #include "main_api/desktop_update.hpp"
 #include "main_api/routes.hpp"
+#include "main_api/uploads.hpp"
 #include "realtime/socket_route.hpp"
 #include "seed/demo.hpp"
 #include "seed/demo_admin.hpp"
@@ -31,6 +32,7 @@ Server::Server(const Options& options, const Settings& settings) {
                                          auth::loadOrCreateSecret(settings.tokenSecret, options.dataDir));
   services_->invitations = store::loadOrCreateInvitationSealer(options.dataDir);
   services_->outbox = mail::Outbox(options.dataDir / "outbox");
+  services_->cdnDir = fs::absolute(options.dataDir / "cdn");
   if (options.seedDemo) seed::seedDemo(services_->db, settings.demoPassword);
 
   http::Router router;
@@ -58,7 +60,8 @@ Server::Server(const Options& options, const Settings& settings) {
   // The listener binds first so the service's own origin can name the real port.
   auto dispatcher = std::make_shared<http::Dispatcher>(
       std::move(router), http::CorsPolicy({}),
-      http::Dispatcher::Config{webRoot, fs::absolute(options.dataDir / "cdn")}, faults_.get());
+      http::Dispatcher::Config{webRoot, services_->cdnDir}, faults_.get());
+  dispatcher->allowLargeBody("/main/upload", main_api::kUploadBodyLimit, main_api::kFileTooLargeText);
   listener_ = std::make_shared<http::Listener>(ioc_, endpoint, dispatcher, upgrades_);
   port_ = listener_->port();
   services_->publicUrl = !settings.publicUrl.empty() ? settings.publicUrl

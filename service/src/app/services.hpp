@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "auth/token.hpp"
@@ -28,6 +29,8 @@ struct Services {
   store::InvitationSealer invitations;
   mail::Outbox outbox;
   std::string publicUrl;
+  // Where uploaded files are kept; served at /cdn.
+  std::filesystem::path cdnDir;
 };
 
 }  // namespace corvane::app

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "db/database.hpp"
 #include "http/static_files.hpp"
 
@@ -55,7 +57,30 @@ Response Dispatcher::handle(const Request& req, const std::optional<Fault>& faul
 }
 
 Response Dispatcher::tooLarge(const Request& req) const {
-  return finish(req, Response::error(413, "Request body too large"));
+  const auto* large = largeBodyFor(req.path);
+  return finish(req, Response::error(413, large ? large->tooLargeText : "Request body too large"));
+}
+
+void Dispatcher::allowLargeBody(std::string path, std::size_t limit, std::string tooLargeText) {
+  largeBodies_.push_back(LargeBody{std::move(path), limit, std::move(tooLargeText)});
+}
+
+const Dispatcher::LargeBody* Dispatcher::largeBodyFor(std::string_view path) const {
+  for (const auto& large : largeBodies_) {
+    if (large.path == path) return &large;
+  }
+  return nullptr;
+}
+
+std::size_t Dispatcher::bodyLimit(std::string_view path) const {
+  const auto* large = largeBodyFor(path);
+  return large ? large->limit : kMaxBodyBytes;
+}
+
+std::size_t Dispatcher::largestBodyLimit() const {
+  std::size_t largest = kMaxBodyBytes;
+  for (const auto& large : largeBodies_) largest = std::max(largest, large.limit);
+  return largest;
 }
 
 Response Dispatcher::route(const Request& req) const {

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "http/cors.hpp"
 #include "http/faults.hpp"
@@ -25,8 +28,15 @@ class Dispatcher {
   // `handle` so the transport can wait out a delay without blocking a thread.
   std::optional<Fault> takeFault(const Request& req) const;
   Response handle(const Request& req, const std::optional<Fault>& fault = std::nullopt) const;
-  // The answer to a request whose body exceeded kMaxBodyBytes.
+  // The answer to a request whose body exceeded its limit.
   Response tooLarge(const Request& req) const;
+
+  // Lets requests to `path` (exactly) carry bodies of up to `limit` bytes
+  // instead of kMaxBodyBytes; bigger ones are refused with `tooLargeText`.
+  // Called while setting up, before any connection is served.
+  void allowLargeBody(std::string path, std::size_t limit, std::string tooLargeText);
+  std::size_t bodyLimit(std::string_view path) const;
+  std::size_t largestBodyLimit() const;
 
   CorsPolicy& cors() { return cors_; }
 
@@ -34,7 +44,15 @@ class Dispatcher {
   Response route(const Request& req) const;
   Response finish(const Request& req, Response res) const;
 
+  struct LargeBody {
+    std::string path;
+    std::size_t limit;
+    std::string tooLargeText;
+  };
+  const LargeBody* largeBodyFor(std::string_view path) const;
+
   Router router_;
+  std::vector<LargeBody> largeBodies_;
   CorsPolicy cors_;
   Config config_;
   FaultInjector* faults_;

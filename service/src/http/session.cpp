@@ -51,8 +51,22 @@ void Session::run() {
 
 void Session::doRead() {
   parser_.emplace();
-  parser_->body_limit(kMaxBodyBytes);
+  // The header stage already refuses a declared length above this; the
+  // route's own limit is applied once the path is known.
+  parser_->body_limit(dispatcher_->largestBodyLimit());
   stream_.expires_after(kIoTimeout);
+  bhttp::async_read_header(stream_, buffer_, *parser_,
+                           beast::bind_front_handler(&Session::onHeader, shared_from_this()));
+}
+
+void Session::onHeader(beast::error_code ec, std::size_t bytes) {
+  if (ec) return onRead(ec, bytes);
+  auto target = parser_->get().target();
+  std::size_t limit = dispatcher_->bodyLimit(std::string_view(target.data(), target.size()).substr(0, target.find('?')));
+  if (auto declared = parser_->content_length(); declared && *declared > limit) {
+    return onRead(bhttp::error::body_limit, bytes);
+  }
+  parser_->body_limit(limit);
   bhttp::async_read(stream_, buffer_, *parser_,
                     beast::bind_front_handler(&Session::onRead, shared_from_this()));
 }
@@ -142,7 +156,7 @@ void Session::doDrain() {
 
 void Session::onDrain(beast::error_code ec, std::size_t bytes) {
   drained_ += bytes;
-  if (ec || drained_ > kDrainLimit) {
+  if (ec || drained_ > kDrainLimit + dispatcher_->largestBodyLimit()) {
     beast::error_code ignored;
     stream_.socket().close(ignored);
     return;

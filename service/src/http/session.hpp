@@ -24,6 +24,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   void doRead();
+  void onHeader(boost::beast::error_code ec, std::size_t bytes);
   void onRead(boost::beast::error_code ec, std::size_t bytes);
   void respond(const Request& req, const std::optional<Fault>& fault);
   void send(const Request& req, Response res, bool keepAlive);

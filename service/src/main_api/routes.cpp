@@ -15,6 +15,7 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerUserRoutes(scope, services);
   registerOrgAdministrationRoutes(scope, services);
   registerPostRoutes(scope, services);
+  registerUploadRoutes(scope, services);
 }
 
 }  // namespace corvane::main_api

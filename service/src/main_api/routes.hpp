@@ -16,5 +16,7 @@ void registerUserRoutes(http::Router::Scope& scope, app::Services& services);
 // Memberships, renaming, invitations and access requests (org_admin_routes.cpp).
 void registerOrgAdministrationRoutes(http::Router::Scope& scope, app::Services& services);
 void registerPostRoutes(http::Router::Scope& scope, app::Services& services);
+// POST /upload; its body limit is raised in the server's set-up (main_api/uploads.hpp).
+void registerUploadRoutes(http::Router::Scope& scope, app::Services& services);
 
 }  // namespace corvane::main_api

@@ -79,6 +79,10 @@ Settings (environment):
                          generated into DATA/token-secret on first start
   CORVANE_CORS_ORIGINS   extra allowed origins, comma-separated
   CORVANE_DEMO_PASSWORD  password of the demo accounts (default corvane-demo)
+  CORVANE_PAYMENT_WEBHOOK_SECRET
+                         secret signing the payment sandbox's webhook events;
+                         when unset, one is generated into
+                         DATA/payment-webhook-secret on first start
   CORVANE_PUBLIC_URL     address put into mailed links (default the service's
                          own http://HOST:PORT); mails go to DATA/outbox/
 )";

@@ -11,6 +11,7 @@
 #include "http/listener.hpp"
 #include "main_api/desktop_update.hpp"
 #include "main_api/routes.hpp"
+#include "payments_sandbox/sandbox.hpp"
 #include "main_api/uploads.hpp"
 #include "realtime/socket_route.hpp"
 #include "seed/demo.hpp"
@@ -32,6 +33,7 @@ Server::Server(const Options& options, const Settings& settings) {
                                          auth::loadOrCreateSecret(settings.tokenSecret, options.dataDir));
   services_->invitations = store::loadOrCreateInvitationSealer(options.dataDir);
   services_->outbox = mail::Outbox(options.dataDir / "outbox");
+  services_->billing.webhookSecret = billing::loadOrCreateWebhookSecret(options.dataDir.string());
   services_->cdnDir = fs::absolute(options.dataDir / "cdn");
   if (options.seedDemo) seed::seedDemo(services_->db, settings.demoPassword);
 
@@ -39,6 +41,7 @@ Server::Server(const Options& options, const Settings& settings) {
   main_api::registerRoutes(router, *services_);
   main_api::registerDesktopUpdateRoutes(router, options.dataDir / "releases");
   chat_api::registerRoutes(router, *services_);
+  payments_sandbox::registerRoutes(router, *services_);
   if (options.faultInjection) {
     faults_ = std::make_unique<http::FaultInjector>();
     registerTestRoutes(router, *faults_);
@@ -76,6 +79,12 @@ Server::Server(const Options& options, const Settings& settings) {
     store::backfillSlugs(*conn);
   }
   dispatcher->cors() = http::CorsPolicy::forService(options.host, port_, settings.corsOrigins);
+  // Checkouts may return only to the interface's own origins; the sandbox
+  // delivers its payment events to this very listener.
+  services_->billing.interfaceOrigins = dispatcher->cors().origins();
+  services_->billing.provider = std::make_shared<payments_sandbox::Sandbox>(
+      *services_, services_->publicUrl,
+      payments_sandbox::WebhookSender::Target{payments_sandbox::loopbackHost(options.host), port_});
   realtime::Limits limits;
   limits.presenceGrace = settings.presenceGrace;
   realtime_ = realtime::installSocketRoute(*upgrades_, *services_, ioc_.get_executor(), dispatcher->cors(), limits);

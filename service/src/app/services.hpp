@@ -4,6 +4,7 @@
 #include <string>
 
 #include "auth/token.hpp"
+#include "billing/context.hpp"
 #include "db/database.hpp"
 #include "events/bus.hpp"
 #include "mail/outbox.hpp"
@@ -31,6 +32,9 @@ struct Services {
   std::string publicUrl;
   // Where uploaded files are kept; served at /cdn.
   std::filesystem::path cdnDir;
+  // Webhook secret, the interface origins a checkout may return to, and the
+  // payment provider; set by the server.
+  billing::Context billing;
 };
 
 }  // namespace corvane::app

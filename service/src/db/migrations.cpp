@@ -373,6 +373,35 @@ CREATE UNIQUE INDEX workspace_access_requests_pending
   ON workspace_access_requests(org_id, requester_email) WHERE status = 'pending';
 )sql";
 
+// Plans and payments: checkouts as the main API and the payment provider see
+// them, each delivered payment event once, and short-lived portal links.
+constexpr const char* kPlansAndPayments = R"sql(
+CREATE TABLE checkout_sessions (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  plan_id TEXT NOT NULL,
+  amount INTEGER NOT NULL,             -- minor units
+  currency TEXT NOT NULL,
+  return_url TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'open' CHECK (status IN ('open', 'succeeded', 'failed', 'cancelled')),
+  created_at INTEGER NOT NULL,         -- ms
+  expires_at INTEGER NOT NULL,         -- ms
+  completed_at INTEGER,                -- ms; when the main API applied the outcome
+  payer_outcome TEXT CHECK (payer_outcome IN ('succeeded', 'failed', 'cancelled'))
+);
+CREATE INDEX checkout_sessions_by_org ON checkout_sessions(org_id, created_at);
+CREATE TABLE payment_webhook_events (
+  id TEXT PRIMARY KEY,                 -- the sender's webhook-id
+  type TEXT NOT NULL,
+  received_at INTEGER NOT NULL         -- ms
+);
+CREATE TABLE payment_portal_sessions (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  expires_at INTEGER NOT NULL          -- ms
+);
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
@@ -381,6 +410,7 @@ constexpr std::array kMigrations{
     Migration{5, "organization administration", kOrganizationAdministration},
     Migration{6, "task boards", kTaskBoards},
     Migration{7, "posts, comments, activity feed and keywords", kPostsAndActivity},
+    Migration{10, "plans and payments", kPlansAndPayments},
 };
 
 }  // namespace

@@ -24,7 +24,10 @@ export function SidebarFrame({ navigation, activeOrgId }: { navigation: Workspac
           open ? "w-[280px]" : "w-0",
         )}
       >
-        <div className={cn("absolute inset-y-0 left-0 flex w-[280px] transition-transform duration-200", !open && "-translate-x-full")} inert={!open}>
+        <div
+          className={cn("absolute inset-y-0 left-0 flex w-[280px] transition-[transform,visibility] duration-200", !open && "invisible -translate-x-full")}
+          inert={!open}
+        >
           {!narrow && <Sidebar navigation={navigation} activeOrgId={activeOrgId} onCollapse={() => sidebarController.setOpen(false)} />}
         </div>
       </div>

@@ -41,6 +41,7 @@ const DirectMessageRow = memo(function DirectMessageRow({
         type="button"
         aria-label={name}
         aria-current={active ? "page" : undefined}
+        data-dm-id={channel.id}
         data-unread={unread > 0 ? unread : undefined}
         onClick={() => onSelect(channel.id)}
         className={rowClass(active, unread > 0)}
@@ -66,7 +67,7 @@ const MemberRow = memo(function MemberRow({
   const name = fullName(member);
   return (
     <li>
-      <button type="button" aria-label={name} onClick={() => onStart(member.id)} className={cn(rowClass(false, false), "opacity-60 hover:opacity-100")}>
+      <button type="button" aria-label={name} data-member-id={member.id} onClick={() => onStart(member.id)} className={cn(rowClass(false, false), "opacity-60 hover:opacity-100")}>
         <LetterAvatar name={name || (member.email ?? "")} colourKey={member.id} />
         <PresenceDot presence={presence} />
         <span className="min-w-0 flex-1 truncate">{name}</span>

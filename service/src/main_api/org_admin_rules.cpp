@@ -6,8 +6,8 @@ namespace {
 
 bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// Counts code points; none when the text is not valid UTF-8 or holds a
-// control character (C0, DEL or C1).
+}  // namespace
+
 std::optional<std::size_t> countPrintable(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -28,8 +28,6 @@ std::optional<std::size_t> countPrintable(std::string_view text) {
   }
   return count;
 }
-
-}  // namespace
 
 NameCheck checkWorkspaceName(std::string_view raw) {
   NameCheck out;

@@ -15,6 +15,10 @@ struct NameCheck {
   std::string error;  // empty when the name may be saved
 };
 
+// Counts code points; none when the text is not valid UTF-8 or holds a
+// control character (C0, DEL or C1).
+std::optional<std::size_t> countPrintable(std::string_view text);
+
 // Trims the name and collapses every run of white space to one space, then
 // applies the rules: not empty, no control characters, valid UTF-8, at most
 // 80 characters (code points, not bytes).

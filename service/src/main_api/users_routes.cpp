@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "auth/bearer.hpp"
+#include "main_api/account_routes.hpp"
 #include "main_api/routes.hpp"
 #include "realtime/publish.hpp"
 #include "store/orgs.hpp"
@@ -53,6 +54,7 @@ Response profile(RequestContext& ctx, app::Services& s) {
 
 void registerUserRoutes(http::Router::Scope& scope, app::Services& s) {
   scope.get("/users/{userId}", [&s](RequestContext& ctx) { return profile(ctx, s); });
+  registerAccountRoutes(scope, s);
 }
 
 }  // namespace corvane::main_api

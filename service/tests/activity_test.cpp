@@ -144,6 +144,70 @@ TEST(Activity, ReactionsAndThreadRepliesReachTheAuthorAndFollowers) {
   EXPECT_TRUE(entriesFor(server, grace, parent).empty());  // replied only after Linus; reacted
 }
 
+// The same producer, reached through the reply and reaction routes.
+TEST(Activity, ReplyAndReactionRoutesFeedTheProducer) {
+  TestServer server;
+  auto ada = server.tokenFor("ada@demo.test", ids::kDemoCo);
+  auto grace = server.tokenFor("grace@demo.test", ids::kDemoCo);
+  auto linus = server.tokenFor("linus@demo.test", ids::kDemoCo);
+  auto margaret = server.tokenFor("margaret@demo.test", ids::kDemoCo);
+  const std::string channel = ids::kDemoRandom;
+  auto parent = post(server, ada, channel, "<p>Thread starter</p>");
+
+  const std::string replyHtml = "<p>" + mentionSpan(ids::kLinus, "Linus Torvalds") + " have a look</p>";
+  auto replied = server.call("POST", "/chat/channels/" + channel + "/threads",
+                             json{{"parentMessageId", parent}, {"text", replyHtml}}, grace);
+  ASSERT_EQ(replied.status, 201) << replied.body;
+  const std::string replyId = replied.json().at("id");
+
+  auto react = [&](const std::string& token, const std::string& target, const std::string& emoji, const char* op) {
+    auto res = server.call("POST", "/chat/channels/" + channel + "/reactions",
+                           json{{"messageId", target}, {"emoji", emoji}, {"op", op}}, token);
+    EXPECT_EQ(res.status, 200) << res.body;
+  };
+  react(linus, parent, "👍", "add");
+  react(linus, parent, "👍", "add");     // unchanged: nothing new
+  react(linus, parent, "👍", "remove");
+  react(linus, parent, "👍", "add");     // back again: still one entry
+  react(ada, parent, "🎉", "add");       // one's own message: none
+  react(ada, replyId, "✅", "add");      // on Grace's reply
+  react(grace, replyId, "👀", "add");    // her own reply: none
+
+  auto kindsOf = [](const std::vector<json>& entries) {
+    std::multiset<std::string> out;
+    for (const auto& e : entries) {
+      out.insert(e.at("kind").get<std::string>() + (e.at("emoji").is_null() ? "" : e.at("emoji").get<std::string>()));
+    }
+    return out;
+  };
+  auto adaEntries = entriesFor(server, ada, parent);
+  EXPECT_EQ(kindsOf(adaEntries), (std::multiset<std::string>{"thread_reply", "reaction👍"}));
+  for (const auto& e : adaEntries) {
+    if (e.at("kind") != "thread_reply") continue;
+    EXPECT_EQ(e.at("source_type"), "thread_reply");
+    EXPECT_EQ(e.at("source_id"), replyId);
+    EXPECT_EQ(e.at("thread_id"), parent);
+    EXPECT_EQ(e.at("actor_user_id"), ids::kGrace);
+    EXPECT_EQ(e.at("unread"), true);
+  }
+  // Linus follows no thread here; the mention in the reply reaches him.
+  auto linusEntries = entriesFor(server, linus, parent);
+  ASSERT_EQ(linusEntries.size(), 1u);
+  EXPECT_EQ(linusEntries[0].at("kind"), "mention");
+  EXPECT_EQ(linusEntries[0].at("source_id"), replyId);
+
+  auto graceEntries = entriesFor(server, grace, parent);
+  ASSERT_EQ(graceEntries.size(), 1u);
+  EXPECT_EQ(graceEntries[0].at("kind"), "reaction");
+  EXPECT_EQ(graceEntries[0].at("emoji"), "✅");
+  EXPECT_EQ(graceEntries[0].at("source_type"), "thread_reply");
+  EXPECT_EQ(graceEntries[0].at("source_id"), replyId);
+  EXPECT_EQ(graceEntries[0].at("thread_id"), parent);
+  EXPECT_EQ(graceEntries[0].at("actor_user_id"), ids::kAda);
+
+  EXPECT_TRUE(entriesFor(server, margaret, parent).empty());
+}
+
 TEST(Activity, PagesWithoutGapOrRepeat) {
   TestServer server;
   auto grace = server.tokenFor("grace@demo.test", ids::kDemoCo);

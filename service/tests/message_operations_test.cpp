@@ -8,6 +8,7 @@
 #include "seed/demo.hpp"
 #include "seed/demo_message_extras.hpp"
 #include "support.hpp"
+#include "support/route_cases.hpp"
 #include "ws_client.hpp"
 
 namespace corvane::testing {
@@ -23,28 +24,6 @@ const std::string kFreeze = extras::kFreezeMessage;    // grace's, with a three-
 
 std::string chat(const std::string& channelId, const std::string& rest) {
   return "/chat/channels/" + channelId + rest;
-}
-
-struct Case {
-  std::string name;
-  std::string method;
-  std::string target;
-  std::string token;
-  std::optional<json> body;
-  int status;
-  std::function<void(const json&)> check = nullptr;
-};
-
-void runCases(TestServer& server, const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto res = server.call(c.method, c.target, c.body, c.token);
-    EXPECT_EQ(res.status, c.status) << res.body;
-    if (res.status >= 400) {
-      EXPECT_TRUE(res.json().contains("error")) << res.body;
-    }
-    if (c.check && res.status == c.status) c.check(res.json());
-  }
 }
 
 json messageIn(TestServer& server, const std::string& token, const std::string& channelId, const std::string& id) {

@@ -11,6 +11,7 @@
 #include "events/bus.hpp"
 #include "seed/demo.hpp"
 #include "support.hpp"
+#include "support/route_cases.hpp"
 
 namespace corvane::testing {
 namespace {
@@ -23,29 +24,6 @@ const std::string kRandom = ids::kDemoRandom;
 constexpr std::int64_t kSeededInRandom = 1;
 const std::string kDm = ids::kDemoDmAdaGrace;
 const std::string kOrbitGeneral = ids::kOrbitGeneral;
-
-struct Case {
-  std::string name;
-  std::string method;
-  std::string target;
-  std::string token;
-  std::optional<json> body;
-  int status;
-  std::function<void(const json&)> check = nullptr;
-};
-
-void runCases(TestServer& server, const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto res = server.call(c.method, c.target, c.body, c.token);
-    EXPECT_EQ(res.status, c.status) << res.body;
-    auto body = res.json();
-    if (res.status >= 400) {
-      EXPECT_TRUE(body.contains("error")) << res.body;
-    }
-    if (c.check && res.status == c.status) c.check(body);
-  }
-}
 
 std::vector<std::int64_t> seqsOf(const json& body) {
   std::vector<std::int64_t> out;
@@ -179,14 +157,13 @@ TEST(Messages, PostingStoresAsGivenAndPublishes) {
   TestServer server;
   auto ada = server.tokenFor("ada@demo.test", ids::kDemoCo);
   std::vector<json> events;
-  std::mutex eventsMutex;
-  auto sub = server.services().bus.subscribe(events::channelTopic(kRandom), [&](const std::string&, const json& e) {
-    std::lock_guard lock(eventsMutex);
-    events.push_back(e);
-  });
   const std::string html = "<p>Hi <strong>team</strong> <img src=x onerror=alert(1)></p>";
-  auto res = server.call("POST", "/chat/channels/" + kRandom + "/messages", json{{"text", html}}, ada);
-  server.services().bus.unsubscribe(sub);
+  HttpResult res;
+  {
+    BusCapture capture(server, events::channelTopic(kRandom));
+    res = server.call("POST", "/chat/channels/" + kRandom + "/messages", json{{"text", html}}, ada);
+    events = capture.events();
+  }
   ASSERT_EQ(res.status, 201) << res.body;
   auto message = res.json()["message"];
   EXPECT_EQ(message["text"], html);  // the interface sanitises on display

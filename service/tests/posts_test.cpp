@@ -5,34 +5,13 @@
 
 #include "seed/demo.hpp"
 #include "support.hpp"
+#include "support/route_cases.hpp"
 
 namespace corvane::testing {
 namespace {
 
 using nlohmann::json;
 namespace ids = seed::demo_ids;
-
-struct Case {
-  std::string name;
-  std::string method;
-  std::string target;
-  std::string token;
-  std::optional<json> body;
-  int status;
-  std::function<void(const json&)> check = nullptr;
-};
-
-void runCases(TestServer& server, const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto res = server.call(c.method, c.target, c.body, c.token);
-    EXPECT_EQ(res.status, c.status) << res.body;
-    if (res.status >= 400) {
-      EXPECT_TRUE(res.json().contains("error")) << res.body;
-    }
-    if (c.check && res.status == c.status) c.check(res.json());
-  }
-}
 
 TEST(Posts, CreateEditDeleteRules) {
   TestServer server;

@@ -1,5 +1,4 @@
 #include "chat_api/message_ops.hpp"
-#include "chat_api/messages_access.hpp"
 #include "chat_api/routes.hpp"
 #include "store/bookmarks.hpp"
 #include "store/threads.hpp"
@@ -16,10 +15,10 @@ namespace {
 
 // Bookmarks are private: every query is limited to the caller's own.
 Response channelBookmarks(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
+  auto op = channelOp(ctx, s);
   auto conn = s.db.lock();
-  auto channel = requireChannelAccess(*conn, caller.orgId, caller.userId, ctx.param("channelId"));
-  return Response::json(200, {{"messageIds", store::bookmarkedMessageIds(*conn, caller.userId, channel.id)}});
+  auto channel = op.requireReader(*conn);
+  return Response::json(200, {{"messageIds", store::bookmarkedMessageIds(*conn, op.caller.userId, channel.id)}});
 }
 
 Response allBookmarks(RequestContext& ctx, app::Services& s) {
@@ -31,11 +30,12 @@ Response allBookmarks(RequestContext& ctx, app::Services& s) {
 Response add(RequestContext& ctx, app::Services& s) {
   auto caller = opCaller(ctx, s);
   const auto& body = ctx.jsonBody();
-  auto channelId = requireIdField(body, "channelId");
+  ChannelOp op{caller, requireIdField(body, "channelId")};
+  const auto& channelId = op.channelId;
   auto messageId = requireIdField(body, "messageId");
   auto conn = s.db.lock();
   db::Transaction tx(*conn);
-  requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+  op.requireReader(*conn);
   if (!store::isLiveMessage(*conn, channelId, messageId)) throw HttpError(404, "Message not found");
   auto id = store::addBookmark(*conn, caller.userId, channelId, messageId, util::nowMillis());
   tx.commit();

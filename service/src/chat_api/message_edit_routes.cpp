@@ -1,9 +1,10 @@
 #include "chat_api/message_ops.hpp"
-#include "chat_api/messages_access.hpp"
 #include "chat_api/routes.hpp"
 #include "realtime/publish.hpp"
-#include "realtime/read_state.hpp"
+#include "store/channel_access.hpp"
 #include "store/message_extras.hpp"
+#include "store/messages.hpp"
+#include "store/read_state.hpp"
 #include "util/ids.hpp"
 
 namespace corvane::chat_api {
@@ -25,16 +26,16 @@ store::MessageRow requireOwnMessage(db::Connection& conn, const std::string& cha
 }
 
 Response edit(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
+  auto op = channelOp(ctx, s);
   auto text = requireMessageText(ctx.jsonBody());
-  const auto& channelId = ctx.param("channelId");
+  const auto& channelId = op.channelId;
   const auto& messageId = ctx.param("messageId");
   json wire;
   {
     auto conn = s.db.lock();
     db::Transaction tx(*conn);
-    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
-    requireOwnMessage(*conn, channelId, messageId, caller.userId);
+    op.requireReader(*conn);
+    requireOwnMessage(*conn, channelId, messageId, op.caller.userId);
     store::editMessageText(*conn, messageId, text, util::nowMillis());
     wire = store::messageWire(*conn, channelId, messageId).value_or(json(nullptr));
     tx.commit();
@@ -46,14 +47,15 @@ Response edit(RequestContext& ctx, app::Services& s) {
 // A deleted message no longer counts as unread, so readers get their counts
 // again.
 void sendUnreadCounts(app::Services& s, const std::string& channelId) {
-  std::vector<realtime::UnreadEntry> readers;
+  std::vector<store::UnreadEntry> readers;
   std::int64_t seq = 0;
   {
     auto conn = s.db.lock();
-    auto channel = realtime::findChannel(*conn, channelId);
+    auto channel = store::findChannel(*conn, channelId);
     if (!channel) return;
-    readers = realtime::unreadForReaders(*conn, *channel, "");
-    seq = realtime::latestSeq(*conn, channelId);
+    readers = store::unreadForReaders(*conn, *channel, "");
+    // Events carry 0 while the channel is empty.
+    seq = store::latestSeq(*conn, channelId).value_or(0);
   }
   for (const auto& r : readers) {
     realtime::publishToUser(s, r.userId,
@@ -65,14 +67,14 @@ void sendUnreadCounts(app::Services& s, const std::string& channelId) {
 }
 
 Response remove(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
-  const auto& channelId = ctx.param("channelId");
+  auto op = channelOp(ctx, s);
+  const auto& channelId = op.channelId;
   const auto& messageId = ctx.param("messageId");
   {
     auto conn = s.db.lock();
     db::Transaction tx(*conn);
-    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
-    requireOwnMessage(*conn, channelId, messageId, caller.userId);
+    op.requireReader(*conn);
+    requireOwnMessage(*conn, channelId, messageId, op.caller.userId);
     store::softDeleteMessage(*conn, messageId, util::nowMillis());
     tx.commit();
   }

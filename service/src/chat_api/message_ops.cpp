@@ -2,6 +2,7 @@
 
 #include "chat_api/messages_post.hpp"
 #include "http/message.hpp"
+#include "realtime/presence_board.hpp"
 
 namespace corvane::chat_api {
 
@@ -11,6 +12,19 @@ OpCaller opCaller(http::RequestContext& ctx, app::Services& s) {
   auto caller = auth::authenticate(ctx.request(), s);
   auto orgId = auth::requireBoundOrg(caller, s);
   return {caller.userId, orgId};
+}
+
+ChannelRef ChannelOp::requireReader(db::Connection& conn) const {
+  return requireChannelAccess(conn, caller.orgId, caller.userId, channelId);
+}
+
+ChannelOp channelOp(http::RequestContext& ctx, app::Services& s) {
+  auto caller = opCaller(ctx, s);
+  return {std::move(caller), ctx.param("channelId")};
+}
+
+OnlineCheck onlineNow(app::Services& s) {
+  return [&s](const std::string& userId) { return s.presence.presenceOf(userId) == realtime::Presence::Online; };
 }
 
 std::string requireMessageText(const nlohmann::json& body) {

@@ -1,5 +1,4 @@
 #include "chat_api/message_ops.hpp"
-#include "chat_api/messages_access.hpp"
 #include "chat_api/routes.hpp"
 #include "realtime/publish.hpp"
 #include "store/pins.hpp"
@@ -16,9 +15,9 @@ using nlohmann::json;
 namespace {
 
 Response channelPins(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
+  auto op = channelOp(ctx, s);
   auto conn = s.db.lock();
-  auto channel = requireChannelAccess(*conn, caller.orgId, caller.userId, ctx.param("channelId"));
+  auto channel = op.requireReader(*conn);
   return Response::json(200, {{"pins", store::channelPins(*conn, channel.id)}});
 }
 
@@ -31,16 +30,16 @@ Response allPins(RequestContext& ctx, app::Services& s) {
 // Any reader of the channel may pin; pinning a pinned message changes nothing
 // and tells nobody.
 Response pin(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
+  auto op = channelOp(ctx, s);
   auto messageId = requireIdField(ctx.jsonBody(), "messageId");
-  const auto& channelId = ctx.param("channelId");
+  const auto& channelId = op.channelId;
   std::optional<store::Pin> pinned;
   {
     auto conn = s.db.lock();
     db::Transaction tx(*conn);
-    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+    op.requireReader(*conn);
     if (!store::isLiveMessage(*conn, channelId, messageId)) throw HttpError(404, "Message not found");
-    pinned = store::pinMessage(*conn, channelId, messageId, caller.userId, util::nowMillis());
+    pinned = store::pinMessage(*conn, channelId, messageId, op.caller.userId, util::nowMillis());
     tx.commit();
   }
   if (!pinned) return Response::json(200, {{"success", true}, {"alreadyPinned", true}});
@@ -53,13 +52,13 @@ Response pin(RequestContext& ctx, app::Services& s) {
 }
 
 Response unpin(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
-  const auto& channelId = ctx.param("channelId");
+  auto op = channelOp(ctx, s);
+  const auto& channelId = op.channelId;
   const auto& messageId = ctx.param("messageId");
   {
     auto conn = s.db.lock();
     db::Transaction tx(*conn);
-    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+    op.requireReader(*conn);
     if (!store::unpinMessage(*conn, channelId, messageId)) throw HttpError(404, "Pin not found");
     tx.commit();
   }

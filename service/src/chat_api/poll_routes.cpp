@@ -1,5 +1,4 @@
 #include "chat_api/message_ops.hpp"
-#include "chat_api/messages_access.hpp"
 #include "chat_api/routes.hpp"
 #include "realtime/publish.hpp"
 #include "store/message_extras.hpp"
@@ -42,7 +41,7 @@ Response vote(RequestContext& ctx, app::Services& s) {
     channelId = *channel;
     // A poll of another workspace answers like a missing one.
     try {
-      requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+      ChannelOp{caller, channelId}.requireReader(*conn);
     } catch (const HttpError& e) {
       if (e.status() == 404) throw HttpError(404, "Poll not found");
       throw;
@@ -82,7 +81,8 @@ std::string escapeHtml(const std::string& text) {
 // A poll is a message of its author whose blocks and poll data come from the
 // same builder as every vote's answer.
 Response create(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
+  auto op = channelOp(ctx, s);
+  const auto& caller = op.caller;
   const auto& body = ctx.jsonBody();
   auto question = body.contains("question") && body["question"].is_string() ? body["question"].get<std::string>() : "";
   if (blank(question) || question.size() > kMaxQuestionBytes) throw HttpError(400, "Please enter a question");
@@ -99,13 +99,13 @@ Response create(RequestContext& ctx, app::Services& s) {
   if (options.size() < 2 || options.size() > kMaxOptions) {
     throw HttpError(400, "A poll needs 2 to " + std::to_string(kMaxOptions) + " options");
   }
-  const auto& channelId = ctx.param("channelId");
+  const auto& channelId = op.channelId;
   store::NewMessage message{channelId, caller.userId, "<p>📊 " + escapeHtml(question) + "</p>", {}, util::nowMillis()};
   json wire;
   {
     auto conn = s.db.lock();
     db::Transaction tx(*conn);
-    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+    op.requireReader(*conn);
     auto id = store::insertMessage(*conn, message)["id"].get<std::string>();
     store::createPoll(*conn, id, question, options);
     wire = store::messageWire(*conn, channelId, id).value_or(json(nullptr));

@@ -1,5 +1,5 @@
+#include "chat_api/activity.hpp"
 #include "chat_api/message_ops.hpp"
-#include "chat_api/messages_access.hpp"
 #include "chat_api/routes.hpp"
 #include "realtime/publish.hpp"
 #include "store/messages.hpp"
@@ -24,17 +24,16 @@ store::ReplyRow requireOwnReply(db::Connection& conn, const std::string& channel
 }
 
 Response list(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
-  const auto& channelId = ctx.param("channelId");
+  auto op = channelOp(ctx, s);
   const auto& parentId = ctx.param("messageId");
   auto conn = s.db.lock();
-  requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
-  if (!store::seqOfMessage(*conn, channelId, parentId)) throw HttpError(404, "Message not found");
+  op.requireReader(*conn);
+  if (!store::seqOfMessage(*conn, op.channelId, parentId)) throw HttpError(404, "Message not found");
   return Response::json(200, {{"threads", store::repliesOf(*conn, parentId)}});
 }
 
 Response add(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
+  auto op = channelOp(ctx, s);
   const auto& body = ctx.jsonBody();
   auto parentId = requireIdField(body, "parentMessageId");
   auto text = requireMessageText(body);
@@ -43,14 +42,17 @@ Response add(RequestContext& ctx, app::Services& s) {
     if (!it->is_array()) throw HttpError(400, "attachmentIds must be a list of ids");
     if (!it->empty()) throw HttpError(400, "Thread replies cannot carry attachments");
   }
-  const auto& channelId = ctx.param("channelId");
+  const auto& channelId = op.channelId;
   json reply;
   {
     auto conn = s.db.lock();
     db::Transaction tx(*conn);
-    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
+    op.requireReader(*conn);
     if (!store::isLiveMessage(*conn, channelId, parentId)) throw HttpError(404, "Message not found");
-    auto id = store::insertReply(*conn, {channelId, parentId, caller.userId, text, util::nowMillis()});
+    auto now = util::nowMillis();
+    auto id = store::insertReply(*conn, {channelId, parentId, op.caller.userId, text, now});
+    recordTextActivity(*conn, {channelId, "thread_reply", id, parentId, parentId, op.caller.userId, text, now},
+                       onlineNow(s));
     reply = store::replyJson(*conn, id);
     tx.commit();
   }
@@ -59,16 +61,16 @@ Response add(RequestContext& ctx, app::Services& s) {
 }
 
 Response edit(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
+  auto op = channelOp(ctx, s);
   auto text = requireMessageText(ctx.jsonBody());
-  const auto& channelId = ctx.param("channelId");
+  const auto& channelId = op.channelId;
   const auto& replyId = ctx.param("threadId");
   json reply;
   {
     auto conn = s.db.lock();
     db::Transaction tx(*conn);
-    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
-    requireOwnReply(*conn, channelId, replyId, caller.userId);
+    op.requireReader(*conn);
+    requireOwnReply(*conn, channelId, replyId, op.caller.userId);
     store::editReply(*conn, replyId, text, util::nowMillis());
     reply = store::replyJson(*conn, replyId);
     tx.commit();
@@ -78,15 +80,15 @@ Response edit(RequestContext& ctx, app::Services& s) {
 }
 
 Response remove(RequestContext& ctx, app::Services& s) {
-  auto caller = opCaller(ctx, s);
-  const auto& channelId = ctx.param("channelId");
+  auto op = channelOp(ctx, s);
+  const auto& channelId = op.channelId;
   const auto& replyId = ctx.param("threadId");
   std::string parentId;
   {
     auto conn = s.db.lock();
     db::Transaction tx(*conn);
-    requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
-    parentId = requireOwnReply(*conn, channelId, replyId, caller.userId).parentMessageId;
+    op.requireReader(*conn);
+    parentId = requireOwnReply(*conn, channelId, replyId, op.caller.userId).parentMessageId;
     store::deleteReply(*conn, replyId, util::nowMillis());
     tx.commit();
   }

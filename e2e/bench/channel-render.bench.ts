@@ -86,7 +86,12 @@ async function timeOpen(page: Page, name: string, newestId: string): Promise<num
   return page.evaluate(
     ({ channelName, newest }) =>
       new Promise<number>((resolve, reject) => {
-        const button = [...document.querySelectorAll("button")].find((candidate) => candidate.textContent?.trim() === channelName);
+        const button = [...document.querySelectorAll("button")].find((candidate) => {
+          // The name without the unread badge, which is hidden from the accessible name.
+          const named = candidate.cloneNode(true) as HTMLElement;
+          named.querySelectorAll('[aria-hidden="true"]').forEach((hidden) => hidden.remove());
+          return named.textContent?.trim() === channelName;
+        });
         if (!button) return reject(new Error(`no button for ${channelName}`));
         const start = performance.now();
         const check = () => {
@@ -109,7 +114,12 @@ async function timeOpen(page: Page, name: string, newestId: string): Promise<num
  */
 async function plainOpen(page: Page, name: string): Promise<void> {
   await page.evaluate((channelName) => {
-    const button = [...document.querySelectorAll("button")].find((candidate) => candidate.textContent?.trim() === channelName);
+    const button = [...document.querySelectorAll("button")].find((candidate) => {
+      // The name without the unread badge, which is hidden from the accessible name.
+      const named = candidate.cloneNode(true) as HTMLElement;
+      named.querySelectorAll('[aria-hidden="true"]').forEach((hidden) => hidden.remove());
+      return named.textContent?.trim() === channelName;
+    });
     if (!button) throw new Error(`no button for ${channelName}`);
     button.click();
   }, name);

@@ -19,7 +19,13 @@ try {
     setter.call(input, text);
     input.dispatchEvent(new Event("input", { bubbles: true }));
   };
-  const button = (test) => [...document.querySelectorAll("button")].find((b) => test(b.textContent.trim()));
+  // A button's name without what is hidden from its accessible name (an unread badge).
+  const nameOf = (b) => {
+    const named = b.cloneNode(true);
+    named.querySelectorAll('[aria-hidden="true"]').forEach((hidden) => hidden.remove());
+    return named.textContent.trim();
+  };
+  const button = (test) => [...document.querySelectorAll("button")].find((b) => test(nameOf(b)));
 
   await until("the sign-in screen", () => document.getElementById("login-email"));
   const all = new Map();

@@ -46,6 +46,14 @@ const observeListRect: typeof observeElementRect<HTMLDivElement> = (instance, ca
     callback(rect.height > 0 ? rect : { width: rect.width, height: typeof window === "undefined" ? 800 : window.innerHeight }),
   );
 
+/** Measures a drawn row and keeps its height by row key and list width. */
+function measureRow(element: HTMLDivElement, entry: ResizeObserverEntry | undefined, instance: ListVirtualizer): number {
+  const height = measureElement(element, entry, instance);
+  const key = element.dataset.rowKey;
+  if (key) rowHeights.set(instance.scrollRect?.width ?? 0, key, height);
+  return height;
+}
+
 /**
  * The scrolling list of the open channel. Only the rows near the visible part are in the
  * document; each is measured once when drawn and its height kept by message id, so rows
@@ -93,26 +101,32 @@ export function MessageList(props: MessageListProps) {
     [dayIndexes],
   );
 
+  // The list recomputes every row's place whenever the key function changes, so it and the
+  // size guess change only with the rows: a scroll, a hover or a measurement re-renders the
+  // list without walking thousands of rows again.
+  const instance = useRef<ListVirtualizer | null>(null);
+  const getItemKey = useCallback((index: number) => (rows[index] as ListRow).key, [rows]);
+  const estimateSize = useCallback(
+    (index: number) => {
+      const row = rows[index] as ListRow;
+      return rowHeights.get(instance.current?.scrollRect?.width ?? 0, row.key) ?? estimateRowHeight(row);
+    },
+    [rows],
+  );
+  const getScrollElement = useCallback(() => scrollerRef.current, []);
   const virtualizer: ListVirtualizer = useVirtualizer<HTMLDivElement, HTMLDivElement>({
     count: loading || error ? 0 : rows.length,
-    getScrollElement: () => scrollerRef.current,
-    estimateSize: (index) => {
-      const row = rows[index] as ListRow;
-      return rowHeights.get(virtualizer.scrollRect?.width ?? 0, row.key) ?? estimateRowHeight(row);
-    },
-    getItemKey: (index) => (rows[index] as ListRow).key,
-    measureElement: (element, entry, instance) => {
-      const height = measureElement(element, entry, instance);
-      const key = element.dataset.rowKey;
-      if (key) rowHeights.set(instance.scrollRect?.width ?? 0, key, height);
-      return height;
-    },
+    getScrollElement,
+    estimateSize,
+    getItemKey,
+    measureElement: measureRow,
     observeElementRect: observeListRect,
     rangeExtractor,
     overscan: OVERSCAN,
     scrollMargin,
     paddingEnd: LIST_PADDING_END,
   });
+  instance.current = virtualizer;
 
   const jump = useMessageJump({ store, channelId, messages, loading, gap, list, virtualizer, getToken });
   useChannelScroll({

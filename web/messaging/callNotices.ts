@@ -18,8 +18,13 @@ const OTHERS: ReadonlyArray<[RegExp, "declined" | "missed" | "joined" | "left" |
   [/^(Cancelled the call|Canceled the call|Call cancelled|Call canceled)\.?$/i, "cancelled"],
 ];
 
+const MENTIONS_CALL = /call/i;
+
 /** Recognises the plain messages the services post about calls; null for anything else. */
 export function classifyCallNotice(html: string): CallNotice | null {
+  // Every notice names the call, and a tag between its letters would break the word in
+  // the plain text too: most messages are ruled out here without being stripped of tags.
+  if (!MENTIONS_CALL.test(html)) return null;
   const text = plainTextOf(html);
   const started = STARTED.exec(text);
   if (started) return { kind: "started", media: (started[1] as string).toLowerCase() as CallMedia };

@@ -1,14 +1,20 @@
 import { z } from "zod";
 import type { UrlPart } from "../buildUrl";
 import { requestJson } from "../request";
+import { isRecord } from "../wireValues";
 
 /**
  * A message as the chat service sends it. Only the id is checked here; the
  * message store normalises every other field, since their types vary between
  * service versions (numbers as text, lists as JSON text).
  */
-export const wireMessageSchema = z.looseObject({ id: z.union([z.string(), z.number()]) });
-export type WireMessage = z.infer<typeof wireMessageSchema>;
+export type WireMessage = { id: string | number; [field: string]: unknown };
+// A check rather than an object schema: an object schema copies every field of every
+// record, which a channel of thousands of messages pays for on each open.
+export const wireMessageSchema = z.custom<WireMessage>(
+  (value) => isRecord(value) && (typeof value.id === "string" || typeof value.id === "number"),
+  { message: "a message without an id" },
+);
 
 const seqSchema = z.number().nullish().catch(null).transform((value) => value ?? null);
 const hasMoreSchema = z.boolean().nullish().catch(false).transform((value) => value ?? false);

@@ -147,7 +147,9 @@ TEST(Billing, CheckoutRefusals) {
     SCOPED_TRACE(c.name);
     auto res = call(c.token, c.plan, c.returnUrl);
     EXPECT_EQ(res.status, c.status) << res.body;
-    if (c.status >= 400) EXPECT_TRUE(res.json().contains("error"));
+    if (c.status >= 400) {
+      EXPECT_TRUE(res.json().contains("error"));
+    }
   }
   EXPECT_EQ(status(server, org.member), "pending");
 }

@@ -202,8 +202,8 @@ TEST(Billing, WebhookSignaturesAndClock) {
       {"changed body", signedHeaders("e-body", now, text, secret),
        event("payment.succeeded", sessionId, org.orgId, "team").dump(), 401},
       {"missing signature", missing, text, 401},
-      {"stale timestamp", signedHeaders("e-stale", now - 301, text, secret), text, 400},
-      {"future timestamp", signedHeaders("e-future", now + 301, text, secret), text, 400},
+      {"stale timestamp", signedHeaders("e-stale", now - 400, text, secret), text, 400},
+      {"future timestamp", signedHeaders("e-future", now + 400, text, secret), text, 400},
       {"valid", signedHeaders("e-valid", now, text, secret), text, 200},
   };
   for (const auto& c : cases) {

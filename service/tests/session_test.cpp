@@ -75,7 +75,8 @@ TEST(Session, PlanlessAndUnfinishedOrganizations) {
   EXPECT_EQ(access["reason"], "plan_required");
 
   auto orgs = server.call("GET", "/main/user/orgs", std::nullopt, token).json();
-  ASSERT_EQ(orgs["orgs"].size(), 1u);
+  // Demo Co and the demo's plan-less Lumen Works.
+  ASSERT_EQ(orgs["orgs"].size(), 2u);
   ASSERT_EQ(orgs["repairNeededOrganizations"].size(), 1u);
   EXPECT_EQ(orgs["repairNeededOrganizations"][0],
             nlohmann::json({{"id", "o-new"}, {"name", "Half Built"}, {"role", "owner"}}));

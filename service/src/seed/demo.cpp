@@ -8,6 +8,7 @@
 #include "seed/demo_message_extras.hpp"
 #include "seed/demo_messages.hpp"
 #include "seed/demo_activity.hpp"
+#include "seed/demo_billing.hpp"
 #include "seed/demo_posts.hpp"
 #include "seed/demo_tasks.hpp"
 #include "store/users.hpp"
@@ -140,6 +141,7 @@ void seedDemo(db::Database& db, const std::string& password) {
   seedDemoPosts(*conn, now);
   seedDemoActivity(*conn, now);
   seedDemoTasks(*conn, now);
+  seedDemoBilling(*conn, base, t);
   tx.commit();
   spdlog::info("demo data ready ({} new accounts)", newUsers.size());
 }

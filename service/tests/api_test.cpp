@@ -171,10 +171,10 @@ TEST(AccessChecks, MembersOnly) {
        }},
       {"channels need a bound token", "GET", "/chat/channels", adaUnbound, std::nullopt, 403},
       {"a member sees public channels only", "GET", "/chat/channels", linus, std::nullopt, 200, "",
-       namesAre({"general", "random", "engineering", "assistant", "history"})},
+       namesAre({"general", "random", "engineering", "assistant", "history", "DM-grace-linus"})},
       {"private channel and DM for their members", "GET", "/chat/channels", ada, std::nullopt, 200,
        "", namesAre({"general", "random", "engineering", "assistant", "leadership", "DM-ada-grace",
-                     "history"})},
+                     "history", "design"})},
       {"no invitations pending", "GET", "/main/invitations/pending", ada, std::nullopt, 200, "",
        [](const json& b) { EXPECT_EQ(b["invitations"], json::array()); }},
   });

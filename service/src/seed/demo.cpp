@@ -68,6 +68,8 @@ const std::vector<SeedChannel> kChannels{
     {"0d000000-0000-4000-8000-000000000212", kOrbitLabs, "assistant", "Ask the assistant", true, false, kGrace, {}},
     {"0d000000-0000-4000-8000-000000000213", kOrbitLabs, "launch", "Countdown to launch day", true, false, kGrace, {}},
     {kDemoHistory, kDemoCo, "history", "Two months of team chatter", true, false, kAda, {}},
+    {kDemoDesign, kDemoCo, "design", "Screens, flows and reviews", false, false, kMargaret, {kAda, kMargaret}},
+    {kDemoDmGraceLinus, kDemoCo, "DM-grace-linus", nullptr, false, true, kGrace, {kGrace, kLinus}},
 };
 
 }  // namespace

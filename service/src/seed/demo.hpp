@@ -19,6 +19,8 @@ inline constexpr const char* kDemoRandom = "0d000000-0000-4000-8000-000000000202
 inline constexpr const char* kDemoLeadership = "0d000000-0000-4000-8000-000000000205";
 inline constexpr const char* kDemoDmAdaGrace = "0d000000-0000-4000-8000-000000000206";
 inline constexpr const char* kDemoHistory = "0d000000-0000-4000-8000-000000000207";
+inline constexpr const char* kDemoDesign = "0d000000-0000-4000-8000-000000000208";
+inline constexpr const char* kDemoDmGraceLinus = "0d000000-0000-4000-8000-000000000209";
 inline constexpr const char* kOrbitGeneral = "0d000000-0000-4000-8000-000000000211";
 }  // namespace demo_ids
 

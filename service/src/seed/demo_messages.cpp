@@ -126,6 +126,16 @@ void seedDemoMessages(db::Connection& conn, std::int64_t now) {
                   {kGrace, para("Works for me. I'll bring the hiring plan."), today - 2 * kDay + 5 * kMinute},
               });
   insertLines(conn, kDemoHistory, "207", historyLines(now));
+  insertLines(conn, kDemoDmAdaGrace, "206",
+              {
+                  {kAda, para("Do you have a minute to look at the launch plan?"), today - 90 * kMinute},
+                  {kGrace, para("Sure, send it over. I'm free after standup."), today - 85 * kMinute},
+              });
+  insertLines(conn, kDemoDesign, "208",
+              {
+                  {kMargaret, para("First pass at the onboarding screens is up for review."), today - kDay},
+                  {kAda, para("Looks great. Can we try a lighter header?"), today - kDay + 20 * kMinute},
+              });
 
   // Profile details that only fill gaps, so edits made since are kept.
   for (auto [user, zone] : std::array<std::pair<const char*, const char*>, 4>{{

@@ -18,10 +18,9 @@ json optionalInteger(const db::Statement& st, int col) {
   return st.isNull(col) ? json(nullptr) : json(st.integer(col));
 }
 
-}  // namespace
-
-json visibleChannels(db::Connection& conn, const std::string& orgId, const std::string& userId) {
-  // Parameters: 1 = user, 2 = org.
+// Parameters: 1 = user, 2 = org, 3 = one channel id or NULL for all.
+json readChannels(db::Connection& conn, const std::string& orgId, const std::string& userId,
+                  const std::optional<std::string>& channelId) {
   static const std::string sql = R"sql(
     SELECT c.id, c.org_id, c.name, c.description, c.is_public, c.is_dm, c.created_by, c.created_at,
            COALESCE(me.last_read_seq, 0), me.last_read_at, )sql" +
@@ -35,11 +34,11 @@ json visibleChannels(db::Connection& conn, const std::string& orgId, const std::
     LEFT JOIN users other ON c.is_dm = 1 AND other.id = (
          SELECT om.user_id FROM channel_members om
           WHERE om.channel_id = c.id AND om.user_id <> ?1 ORDER BY om.joined_at LIMIT 1)
-    WHERE c.org_id = ?2 AND )sql" + readableChannelSql("c", "?1") + R"sql(
+    WHERE c.org_id = ?2 AND (?3 IS NULL OR c.id = ?3) AND )sql" + readableChannelSql("c", "?1") + R"sql(
     ORDER BY c.created_at, c.id
   )sql";
   auto st = conn.prepare(sql);
-  st.bind(1, userId).bind(2, orgId);
+  st.bind(1, userId).bind(2, orgId).bind(3, channelId);
   json list = json::array();
   while (st.step()) {
     bool isDm = st.integer(5) != 0;
@@ -72,6 +71,19 @@ json visibleChannels(db::Connection& conn, const std::string& orgId, const std::
     list.push_back(std::move(c));
   }
   return list;
+}
+
+}  // namespace
+
+json visibleChannels(db::Connection& conn, const std::string& orgId, const std::string& userId) {
+  return readChannels(conn, orgId, userId, std::nullopt);
+}
+
+std::optional<json> visibleChannel(db::Connection& conn, const std::string& orgId, const std::string& userId,
+                                   const std::string& channelId) {
+  auto list = readChannels(conn, orgId, userId, channelId);
+  if (list.empty()) return std::nullopt;
+  return std::move(list[0]);
 }
 
 }  // namespace corvane::store

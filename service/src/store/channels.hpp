@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "db/database.hpp"
@@ -12,5 +13,9 @@ namespace corvane::store {
 // first, as wire records with the user's read state and the latest message.
 nlohmann::json visibleChannels(db::Connection& conn, const std::string& orgId,
                                const std::string& userId);
+
+// One channel of that listing, when `userId` may see it.
+std::optional<nlohmann::json> visibleChannel(db::Connection& conn, const std::string& orgId,
+                                             const std::string& userId, const std::string& channelId);
 
 }  // namespace corvane::store

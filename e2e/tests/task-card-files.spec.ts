@@ -2,7 +2,8 @@ import { expect, test, type Locator, type Page } from "@playwright/test";
 import { closeMembers, joinAs, uniqueText } from "../support/chat";
 import { demo } from "../support/demo";
 
-test.setTimeout(60_000);
+// Two members, uploads and a reload: slower than one screen.
+test.setTimeout(120_000);
 
 test.afterEach(async ({}, testInfo) => {
   await closeMembers(testInfo);

@@ -120,8 +120,12 @@ TEST(Uploads, RefusesBadRequestsAndForeignTargets) {
     SCOPED_TRACE(c.name);
     auto res = server.call("POST", "/main/upload", c.body, c.token);
     EXPECT_EQ(res.status, c.status) << res.body;
-    if (c.status >= 400) EXPECT_TRUE(res.json().contains("error")) << res.body;
-    if (!c.error.empty()) EXPECT_EQ(res.json().value("error", ""), c.error);
+    if (c.status >= 400) {
+      EXPECT_TRUE(res.json().contains("error")) << res.body;
+    }
+    if (!c.error.empty()) {
+      EXPECT_EQ(res.json().value("error", ""), c.error);
+    }
   }
   // Only the one accepted upload was kept.
   EXPECT_EQ(filesBelow(server.dataDir() / "cdn").size(), 1u);
@@ -130,14 +134,20 @@ TEST(Uploads, RefusesBadRequestsAndForeignTargets) {
 TEST(Uploads, SizeLimitCountsDecodedBytes) {
   TestServer server;
   auto ada = server.tokenFor("ada@demo.test", ids::kDemoCo);
-  const std::string general = ids::kDemoGeneral;
-  std::string atLimit(main_api::kMaxUploadBytes, 'a');
-  auto res = server.call("POST", "/main/upload", uploadBody("channel", general, "big.bin", base64(atLimit)), ada);
+  // Written by hand: serialising tens of megabytes through the JSON library
+  // would only slow the test down.
+  auto post = [&](std::size_t bytes) {
+    std::string body = std::string(R"({"targetType":"channel","targetId":")") + ids::kDemoGeneral +
+                       R"(","fileName":"big.bin","contentType":"application/octet-stream","fileData":")" +
+                       base64(std::string(bytes, 'a')) + "\"}";
+    return server.request("POST", "/main/upload", body,
+                          {{"Authorization", "Bearer " + ada}, {"Content-Type", "application/json"}});
+  };
+  auto res = post(main_api::kMaxUploadBytes);
   ASSERT_EQ(res.status, 201) << res.body.substr(0, 200);
   EXPECT_EQ(res.json()["file"]["size"], main_api::kMaxUploadBytes);
 
-  atLimit.push_back('a');
-  res = server.call("POST", "/main/upload", uploadBody("channel", general, "big.bin", base64(atLimit)), ada);
+  res = post(main_api::kMaxUploadBytes + 1);
   EXPECT_EQ(res.status, 413);
   EXPECT_EQ(res.json().value("error", ""), "File is too large (at most 25 MiB)");
 
@@ -167,7 +177,8 @@ TEST(Uploads, CardUploadsAttachOnlyToTheirCard) {
   auto other = server.call("GET", "/chat/task-boards/" + std::string(ids::kBoardProductLaunch), std::nullopt, ada);
   ASSERT_EQ(other.status, 200);
   std::string otherCard;
-  for (const auto& c : other.json()["cards"]) {
+  const auto board = other.json();
+  for (const auto& c : board["cards"]) {
     if (c["id"] != card) otherCard = c["id"];
   }
   ASSERT_FALSE(otherCard.empty());
@@ -179,7 +190,8 @@ TEST(Uploads, CardUploadsAttachOnlyToTheirCard) {
   auto attached = attachTo(card, ada);
   ASSERT_EQ(attached.status, 200) << attached.body;
   bool listed = false;
-  for (const auto& a : attached.json()["details"]["attachments"]) listed = listed || a["id"] == fileId;
+  const auto details = attached.json()["details"];
+  for (const auto& a : details["attachments"]) listed = listed || a["id"] == fileId;
   EXPECT_TRUE(listed);
 }
 

@@ -28,13 +28,11 @@ Response createBoard(RequestContext& ctx, app::Services& s) {
   auto name = requireName(ctx.jsonBody(), "name", "Board name", kMaxBoardName);
   auto now = util::nowMillis();
   store::TaskBoard board{util::newId(), caller.orgId, name, caller.userId, now, now};
-  {
-    auto conn = s.db.lock();
-    store::insertBoard(*conn, board);
-  }
-  Outbox out(s, caller.orgId, caller.userId);
-  out.add("task-board-created", {{"board", store::toJson(board)}});
-  out.send();
+  runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    store::insertBoard(conn, board);
+    out.add("task-board-created", {{"board", store::toJson(board)}});
+    return true;
+  });
   return Response::json(201, {{"board", store::toJson(board)}});
 }
 
@@ -52,50 +50,41 @@ Response loadBoard(RequestContext& ctx, app::Services& s) {
 Response renameBoard(RequestContext& ctx, app::Services& s) {
   auto caller = taskCaller(ctx, s);
   auto name = requireName(ctx.jsonBody(), "name", "Board name", kMaxBoardName);
-  store::TaskBoard board;
-  {
-    auto conn = s.db.lock();
-    board = requireBoard(*conn, caller, ctx.param("boardId"));
-    board.name = name;
-    board.updatedAt = util::nowMillis();
-    store::renameBoard(*conn, board.id, board.name, board.updatedAt);
-  }
-  Outbox out(s, caller.orgId, caller.userId);
-  out.add("task-board-updated", {{"board", store::toJson(board)}});
-  out.send();
+  auto board = runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    auto b = requireBoard(conn, caller, ctx.param("boardId"));
+    b.name = name;
+    b.updatedAt = util::nowMillis();
+    store::renameBoard(conn, b.id, b.name, b.updatedAt);
+    out.add("task-board-updated", {{"board", store::toJson(b)}});
+    return b;
+  });
   return Response::json(200, {{"board", store::toJson(board)}});
 }
 
 Response deleteBoard(RequestContext& ctx, app::Services& s) {
   auto caller = taskCaller(ctx, s);
-  std::string boardId;
-  {
-    auto conn = s.db.lock();
-    boardId = requireBoard(*conn, caller, ctx.param("boardId")).id;
-    store::deleteBoard(*conn, boardId);
-  }
-  Outbox out(s, caller.orgId, caller.userId);
-  out.add("task-board-deleted", {{"boardId", boardId}});
-  out.send();
+  runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    auto boardId = requireBoard(conn, caller, ctx.param("boardId")).id;
+    store::deleteBoard(conn, boardId);
+    out.add("task-board-deleted", {{"boardId", boardId}});
+    return true;
+  });
   return Response::empty(204);
 }
 
 Response createList(RequestContext& ctx, app::Services& s) {
   auto caller = taskCaller(ctx, s);
   auto name = requireName(ctx.jsonBody(), "name", "List name", kMaxListName);
-  store::TaskList list;
-  {
-    auto conn = s.db.lock();
-    auto board = requireBoard(*conn, caller, ctx.param("boardId"));
-    auto last = store::lastListPosition(*conn, board.id);
+  auto list = runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    auto board = requireBoard(conn, caller, ctx.param("boardId"));
+    auto last = store::lastListPosition(conn, board.id);
     auto now = util::nowMillis();
-    list = store::TaskList{util::newId(), board.id, name,
-                           last ? *last + store::kTaskPositionStep : store::kTaskPositionStep, now, now};
-    store::insertList(*conn, list);
-  }
-  Outbox out(s, caller.orgId, caller.userId);
-  out.add("task-list-created", {{"list", store::toJson(list)}});
-  out.send();
+    store::TaskList l{util::newId(), board.id, name,
+                      last ? *last + store::kTaskPositionStep : store::kTaskPositionStep, now, now};
+    store::insertList(conn, l);
+    out.add("task-list-created", {{"list", store::toJson(l)}});
+    return l;
+  });
   return Response::json(201, {{"list", store::toJson(list)}});
 }
 
@@ -111,19 +100,15 @@ Response updateList(RequestContext& ctx, app::Services& s) {
   std::optional<double> position;
   if (move) position = requirePosition(body);
 
-  Outbox out(s, caller.orgId, caller.userId);
-  store::TaskList list;
-  {
-    auto conn = s.db.lock();
-    db::Transaction tx(*conn);
-    list = requireList(*conn, caller, ctx.param("listId"));
+  auto saved = runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    auto list = requireList(conn, caller, ctx.param("listId"));
     auto now = util::nowMillis();
     if (name) list.name = *name;
     list.updatedAt = now;
     if (position) {
       std::vector<std::pair<std::string, double>> siblings;
       std::map<std::string, store::TaskList> byId;
-      for (auto& l : store::listsOf(*conn, list.boardId)) {
+      for (auto& l : store::listsOf(conn, list.boardId)) {
         if (l.id == list.id) continue;
         siblings.emplace_back(l.id, l.position);
         byId.emplace(l.id, std::move(l));
@@ -138,29 +123,25 @@ Response updateList(RequestContext& ctx, app::Services& s) {
         if (sibling.position == pos) continue;
         sibling.position = pos;
         sibling.updatedAt = now;
-        store::updateList(*conn, sibling);
+        store::updateList(conn, sibling);
         out.add("task-list-updated", {{"list", store::toJson(sibling)}});
       }
     }
-    store::updateList(*conn, list);
-    tx.commit();
-  }
-  out.add("task-list-updated", {{"list", store::toJson(list)}});
-  out.send();
-  return Response::json(200, {{"list", store::toJson(list)}});
+    store::updateList(conn, list);
+    out.add("task-list-updated", {{"list", store::toJson(list)}});
+    return list;
+  });
+  return Response::json(200, {{"list", store::toJson(saved)}});
 }
 
 Response deleteList(RequestContext& ctx, app::Services& s) {
   auto caller = taskCaller(ctx, s);
-  store::TaskList list;
-  {
-    auto conn = s.db.lock();
-    list = requireList(*conn, caller, ctx.param("listId"));
-    store::deleteList(*conn, list.id);
-  }
-  Outbox out(s, caller.orgId, caller.userId);
-  out.add("task-list-deleted", {{"listId", list.id}, {"boardId", list.boardId}});
-  out.send();
+  runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    auto list = requireList(conn, caller, ctx.param("listId"));
+    store::deleteList(conn, list.id);
+    out.add("task-list-deleted", {{"listId", list.id}, {"boardId", list.boardId}});
+    return true;
+  });
   return Response::empty(204);
 }
 

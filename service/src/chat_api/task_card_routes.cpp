@@ -73,37 +73,28 @@ void requireAssignable(db::Connection& conn, const TaskCaller& caller, const std
 Response createCard(RequestContext& ctx, app::Services& s) {
   auto caller = taskCaller(ctx, s);
   auto fields = readCardFields(ctx.jsonBody(), true);
-  store::TaskCard card;
-  {
-    auto conn = s.db.lock();
-    db::Transaction tx(*conn);
-    auto list = requireList(*conn, caller, ctx.param("listId"));
-    requireAssignable(*conn, caller, fields.assigneeId);
-    auto last = store::lastCardPosition(*conn, list.id);
+  auto card = runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    auto list = requireList(conn, caller, ctx.param("listId"));
+    requireAssignable(conn, caller, fields.assigneeId);
+    auto last = store::lastCardPosition(conn, list.id);
     auto now = util::nowMillis();
-    card = store::TaskCard{util::newId(), list.boardId, list.id, *fields.title, fields.description,
-                           fields.assigneeId, fields.dueDate,
-                           last ? *last + store::kTaskPositionStep : store::kTaskPositionStep,
-                           caller.userId, now, now};
-    store::insertCard(*conn, card);
-    store::addActivity(*conn, card.id, caller.userId, "added this card to " + list.name, now);
-    tx.commit();
-  }
-  Outbox out(s, caller.orgId, caller.userId);
-  out.add("task-card-created", {{"card", store::toJson(card)}});
-  out.send();
+    store::TaskCard created{util::newId(), list.boardId, list.id, *fields.title, fields.description,
+                            fields.assigneeId, fields.dueDate,
+                            last ? *last + store::kTaskPositionStep : store::kTaskPositionStep,
+                            caller.userId, now, now};
+    store::insertCard(conn, created);
+    store::addActivity(conn, created.id, caller.userId, "added this card to " + list.name, now);
+    out.add("task-card-created", {{"card", store::toJson(created)}});
+    return created;
+  });
   return Response::json(201, {{"card", store::toJson(card)}});
 }
 
 Response updateCard(RequestContext& ctx, app::Services& s) {
   auto caller = taskCaller(ctx, s);
   auto fields = readCardFields(ctx.jsonBody(), false);
-  Outbox out(s, caller.orgId, caller.userId);
-  store::TaskCard card;
-  {
-    auto conn = s.db.lock();
-    db::Transaction tx(*conn);
-    card = requireCard(*conn, caller, ctx.param("cardId"));
+  auto saved = runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    auto card = requireCard(conn, caller, ctx.param("cardId"));
     auto now = util::nowMillis();
     std::vector<std::string> activity;
     if (fields.title && *fields.title != card.title) {
@@ -115,9 +106,9 @@ Response updateCard(RequestContext& ctx, app::Services& s) {
       activity.push_back(card.description ? "updated the description" : "removed the description");
     }
     if (fields.hasAssignee && fields.assigneeId != card.assigneeId) {
-      requireAssignable(*conn, caller, fields.assigneeId);
+      requireAssignable(conn, caller, fields.assigneeId);
       card.assigneeId = fields.assigneeId;
-      activity.push_back(card.assigneeId ? "assigned this card to " + displayName(*conn, *card.assigneeId)
+      activity.push_back(card.assigneeId ? "assigned this card to " + displayName(conn, *card.assigneeId)
                                          : "removed the assignee");
     }
     if (fields.hasDueDate && fields.dueDate != card.dueDate) {
@@ -125,14 +116,13 @@ Response updateCard(RequestContext& ctx, app::Services& s) {
       activity.push_back(card.dueDate ? "changed the due date" : "removed the due date");
     }
     card.updatedAt = now;
-    store::updateCard(*conn, card);
-    for (const auto& message : activity) store::addActivity(*conn, card.id, caller.userId, message, now);
-    tx.commit();
+    store::updateCard(conn, card);
+    for (const auto& message : activity) store::addActivity(conn, card.id, caller.userId, message, now);
     out.add("task-card-updated", {{"card", store::toJson(card)}});
     if (!activity.empty()) out.detailsUpdated(card);
-  }
-  out.send();
-  return Response::json(200, {{"card", store::toJson(card)}});
+    return card;
+  });
+  return Response::json(200, {{"card", store::toJson(saved)}});
 }
 
 Response moveCard(RequestContext& ctx, app::Services& s) {
@@ -140,20 +130,16 @@ Response moveCard(RequestContext& ctx, app::Services& s) {
   const auto& body = ctx.jsonBody();
   auto toListId = http::requireString(body, "toListId");
   auto position = requirePosition(body);
-  Outbox out(s, caller.orgId, caller.userId);
-  store::TaskCard card;
-  {
-    auto conn = s.db.lock();
-    db::Transaction tx(*conn);
-    card = requireCard(*conn, caller, ctx.param("cardId"));
-    auto target = store::findList(*conn, toListId);
+  auto moved = runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    auto card = requireCard(conn, caller, ctx.param("cardId"));
+    auto target = store::findList(conn, toListId);
     if (!target || target->boardId != card.boardId) {
       throw HttpError(400, "toListId must be a list of the card's board");
     }
     auto now = util::nowMillis();
     std::vector<std::pair<std::string, double>> siblings;
     std::map<std::string, store::TaskCard> byId;
-    for (auto& c : store::cardsOfList(*conn, target->id)) {
+    for (auto& c : store::cardsOfList(conn, target->id)) {
       if (c.id == card.id) continue;
       siblings.emplace_back(c.id, c.position);
       byId.emplace(c.id, std::move(c));
@@ -168,40 +154,36 @@ Response moveCard(RequestContext& ctx, app::Services& s) {
       if (sibling.position == pos) continue;
       sibling.position = pos;
       sibling.updatedAt = now;
-      store::updateCard(*conn, sibling);
+      store::updateCard(conn, sibling);
       out.add("task-card-updated", {{"card", store::toJson(sibling)}});
     }
     bool listChanged = card.listId != target->id;
     std::string from;
     if (listChanged) {
-      auto source = store::findList(*conn, card.listId);
+      auto source = store::findList(conn, card.listId);
       from = source ? source->name : "another list";
     }
     card.listId = target->id;
     card.updatedAt = now;
-    store::updateCard(*conn, card);
+    store::updateCard(conn, card);
     if (listChanged) {
-      store::addActivity(*conn, card.id, caller.userId, "moved this card from " + from + " to " + target->name, now);
+      store::addActivity(conn, card.id, caller.userId, "moved this card from " + from + " to " + target->name, now);
     }
-    tx.commit();
     out.add("task-card-moved", {{"card", store::toJson(card)}});
     if (listChanged) out.detailsUpdated(card);
-  }
-  out.send();
-  return Response::json(200, {{"card", store::toJson(card)}});
+    return card;
+  });
+  return Response::json(200, {{"card", store::toJson(moved)}});
 }
 
 Response deleteCard(RequestContext& ctx, app::Services& s) {
   auto caller = taskCaller(ctx, s);
-  store::TaskCard card;
-  {
-    auto conn = s.db.lock();
-    card = requireCard(*conn, caller, ctx.param("cardId"));
-    store::deleteCard(*conn, card.id);
-  }
-  Outbox out(s, caller.orgId, caller.userId);
-  out.add("task-card-deleted", {{"cardId", card.id}, {"listId", card.listId}, {"boardId", card.boardId}});
-  out.send();
+  runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    auto card = requireCard(conn, caller, ctx.param("cardId"));
+    store::deleteCard(conn, card.id);
+    out.add("task-card-deleted", {{"cardId", card.id}, {"listId", card.listId}, {"boardId", card.boardId}});
+    return true;
+  });
   return Response::empty(204);
 }
 

@@ -37,18 +37,12 @@ CardOf owner(std::optional<std::string> (*lookup)(db::Connection&, const std::st
 }
 
 Response changeDetails(app::Services& s, const TaskCaller& caller, const CardOf& cardOf, const Change& change) {
-  Outbox out(s, caller.orgId, caller.userId);
-  json details;
-  {
-    auto conn = s.db.lock();
-    db::Transaction tx(*conn);
-    auto card = requireCard(*conn, caller, cardOf(*conn));
-    change(*conn, card, util::nowMillis());
-    tx.commit();
-    details = store::cardDetails(*conn, card);
+  auto details = runTaskChange(s, caller, [&](db::Connection& conn, Outbox& out) {
+    auto card = requireCard(conn, caller, cardOf(conn));
+    change(conn, card, util::nowMillis());
     out.detailsUpdated(card);
-  }
-  out.send();
+    return store::cardDetails(conn, card);
+  });
   return Response::json(200, {{"details", std::move(details)}});
 }
 

@@ -70,4 +70,22 @@ class Outbox {
   std::vector<nlohmann::json> events_;
 };
 
+// One change to the task data by `caller`: `change(conn, out)` runs under the
+// database lock in one transaction and gathers its events in `out`, which are
+// sent after the lock is released, and only when the change went through.
+// Returns what `change` returns.
+template <class Change>
+auto runTaskChange(app::Services& s, const TaskCaller& caller, Change&& change) {
+  Outbox out(s, caller.orgId, caller.userId);
+  auto result = [&] {
+    auto conn = s.db.lock();
+    db::Transaction tx(*conn);
+    auto value = change(*conn, out);
+    tx.commit();
+    return value;
+  }();
+  out.send();
+  return result;
+}
+
 }  // namespace corvane::chat_api::tasks

@@ -27,6 +27,11 @@ export function setTasksUnauthorizedHandler(handler: (() => void) | null): void 
   unauthorizedHandler = handler;
 }
 
+/** For requests outside this module (uploads for a card) that met a 401. */
+export function reportTasksUnauthorized(): void {
+  unauthorizedHandler?.();
+}
+
 async function errorOf(response: Response): Promise<TasksApiError> {
   let text: string | null = null;
   try {

@@ -1,6 +1,6 @@
 import { useCallback, useRef, useState } from "react";
-import { applyPatch, pendingUpload, readFileAsBase64, runUploads, uploadFile, type PendingUpload } from "../api/uploads";
-import { tasksApi } from "./tasksApi";
+import { applyPatch, pendingUpload, readFileAsBase64, runUploads, uploadFile, UploadError, type PendingUpload } from "../api/uploads";
+import { reportTasksUnauthorized, tasksApi } from "./tasksApi";
 import type { CardDetailsController } from "./useCardDetails";
 
 /**
@@ -53,6 +53,7 @@ export function useCardUploads(token: string, cardId: string, controller: Pick<C
         update((list) => list.filter((item) => item.id !== entry.id));
       }
     } catch (error) {
+      if (error instanceof UploadError && error.status === 401) reportTasksUnauthorized();
       setFailure(error instanceof Error && error.message ? error.message : "Upload failed");
     } finally {
       running.current = false;

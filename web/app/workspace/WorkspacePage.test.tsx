@@ -203,8 +203,10 @@ describe("workspace page", () => {
     renderAt("/");
     expect(await screen.findByText("Morning all", {}, { timeout: 3000 })).toBeTruthy();
     expect(screen.getByText("Morning Grace")).toBeTruthy();
-    expect(await screen.findByText("Grace Hopper")).toBeTruthy();
-    expect(screen.getByText("You")).toBeTruthy();
+    // The sidebar lists the same member; the author name is the list's own.
+    const list = within(screen.getByTestId("message-scroller"));
+    expect(await list.findByText("Grace Hopper")).toBeTruthy();
+    expect(list.getByText("You")).toBeTruthy();
   });
 
   it("moves off a channel whose bootstrap answers 404 and reloads the list", { timeout: 15_000 }, async () => {

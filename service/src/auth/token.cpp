@@ -1,17 +1,13 @@
 #include "auth/token.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "auth/base64url.hpp"
 #include "util/ids.hpp"
+#include "util/secret_file.hpp"
 
 namespace corvane::auth {
 
@@ -93,25 +89,8 @@ std::string loadOrCreateSecret(const std::optional<std::string>& configured,
                                const std::filesystem::path& dataDir) {
   if (configured && !configured->empty()) return *configured;
   const auto file = dataDir / "token-secret";
-  if (std::filesystem::exists(file)) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string secret = ss.str();
-    while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r')) secret.pop_back();
-    if (secret.size() < 16) throw std::runtime_error("token secret file is too short: " + file.string());
-    return secret;
-  }
-  std::string secret = util::randomToken(48);
-  // O_EXCL with 0600 from the start: the secret is never readable by others,
-  // not even between creation and a later chmod.
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) throw std::runtime_error("cannot create token secret file: " + file.string());
-  ssize_t written = ::write(fd, secret.data(), secret.size());
-  ::close(fd);
-  if (written != static_cast<ssize_t>(secret.size())) {
-    throw std::runtime_error("cannot write token secret file: " + file.string());
-  }
+  auto secret = util::loadOrCreateSecretFile(file, "token secret", [] { return util::randomToken(48); });
+  if (secret.size() < 16) throw std::runtime_error("token secret file is too short: " + file.string());
   return secret;
 }
 

@@ -1,41 +1,23 @@
 #include "billing/context.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "util/ids.hpp"
+#include "util/secret_file.hpp"
 
 namespace corvane::billing {
 
 std::string loadOrCreateWebhookSecret(const std::string& dataDir) {
   if (const char* v = std::getenv("CORVANE_PAYMENT_WEBHOOK_SECRET"); v && *v) return v;
   const auto file = std::filesystem::path(dataDir) / "payment-webhook-secret";
-  if (std::filesystem::exists(file)) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string secret = ss.str();
-    while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r')) secret.pop_back();
-    if (secret.size() < 16) throw std::runtime_error("payment webhook secret file is too short: " + file.string());
-    return secret;
-  }
-  std::string secret = util::randomToken(48);
-  // Created 0600 in one step, so it is never readable by others in between.
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) throw std::runtime_error("cannot create payment webhook secret file: " + file.string());
-  ssize_t written = ::write(fd, secret.data(), secret.size());
-  ::close(fd);
-  if (written != static_cast<ssize_t>(secret.size())) {
-    throw std::runtime_error("cannot write payment webhook secret file: " + file.string());
-  }
+  auto secret =
+      util::loadOrCreateSecretFile(file, "payment webhook secret", [] { return util::randomToken(48); });
+  if (secret.size() < 16) throw std::runtime_error("payment webhook secret file is too short: " + file.string());
   return secret;
 }
 

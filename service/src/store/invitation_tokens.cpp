@@ -1,14 +1,11 @@
 #include "store/invitation_tokens.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "util/ids.hpp"
+#include "util/secret_file.hpp"
 
 namespace corvane::store {
 
@@ -82,31 +79,20 @@ std::string hashInvitationToken(const std::string& token) {
 InvitationSealer loadOrCreateInvitationSealer(const std::filesystem::path& dataDir) {
   util::ensureSodium();
   const auto file = dataDir / "invitation-key";
-  if (std::filesystem::exists(file)) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto hex = ss.str();
-    while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
-    std::string key(crypto_secretbox_KEYBYTES, '\0');
-    std::size_t size = 0;
-    if (sodium_hex2bin(reinterpret_cast<unsigned char*>(key.data()), key.size(), hex.data(), hex.size(), nullptr,
-                       &size, nullptr) != 0 ||
-        size != key.size()) {
-      throw std::runtime_error("invitation key file is unreadable: " + file.string());
-    }
-    return InvitationSealer(std::move(key));
-  }
+  // Kept as hex text, like the other secrets in the data folder.
+  auto hex = util::loadOrCreateSecretFile(file, "invitation key", [] {
+    unsigned char fresh[crypto_secretbox_KEYBYTES];
+    crypto_secretbox_keygen(fresh);
+    auto text = toHex(fresh, sizeof fresh);
+    sodium_memzero(fresh, sizeof fresh);
+    return text;
+  });
   std::string key(crypto_secretbox_KEYBYTES, '\0');
-  crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
-  auto hex = toHex(reinterpret_cast<const unsigned char*>(key.data()), key.size());
-  // O_EXCL with 0600 from the start: the key is never readable by others.
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot create invitation key file: " + file.string());
-  auto written = ::write(fd, hex.data(), hex.size());
-  ::close(fd);
-  if (written != static_cast<ssize_t>(hex.size())) {
-    throw std::runtime_error("cannot write invitation key file: " + file.string());
+  std::size_t size = 0;
+  if (sodium_hex2bin(reinterpret_cast<unsigned char*>(key.data()), key.size(), hex.data(), hex.size(), nullptr, &size,
+                     nullptr) != 0 ||
+      size != key.size()) {
+    throw std::runtime_error("invitation key file is unreadable: " + file.string());
   }
   return InvitationSealer(std::move(key));
 }

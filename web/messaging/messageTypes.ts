@@ -1,3 +1,5 @@
+import type { UploadedAttachment } from "../api/uploads/uploadRequest";
+
 /** Client form of a channel message; client-only fields start with an underscore. */
 export interface Message {
   id: string;
@@ -22,21 +24,8 @@ export interface Message {
   _attachmentIds?: string[];
 }
 
-export interface Attachment {
-  id: string;
-  key: string;
-  url: string;
-  name: string;
-  size: number;
-  contentType: string;
-  bucket: string | null;
-  uploadedBy: string | null;
-  uploadedAt: string | number | null;
-  transcodedUrl: string | null;
-  transcodedContentType: string | null;
-  transcodeStatus: string | null;
-  transcodeError: string | null;
-}
+/** A file a message carries: the record its upload answered with. */
+export type Attachment = UploadedAttachment;
 
 export interface Reaction {
   emoji: string;

@@ -27,16 +27,20 @@ function EditButtons({ saving, disabled, onSave, onCancel }: { saving: boolean; 
   );
 }
 
-/** The title of a channel; a click turns it into a name field. */
-export function ChannelNameEditor({ channel, deps }: { channel: Channel; deps: ChannelEditDeps }) {
+/**
+ * Edit state of one channel field. A save the decision leaves alone just
+ * closes the field; a failed one shows its error and puts the stored value
+ * back in the draft.
+ */
+function useFieldEdit(current: string, decide: (draft: string) => ChannelChange | null, deps: ChannelEditDeps, failureText: string) {
   const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState(channel.name);
+  const [draft, setDraft] = useState(current);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
   const save = async () => {
-    const decision = renameDecision(channel.name, draft);
-    if (decision.kind === "leave") {
+    const change = decide(draft);
+    if (!change) {
       setEditing(false);
       return;
     }
@@ -47,16 +51,36 @@ export function ChannelNameEditor({ channel, deps }: { channel: Channel; deps: C
     setSaving(true);
     setError(null);
     try {
-      await deps.update({ name: decision.name });
-      deps.applied({ name: decision.name });
+      await deps.update(change);
+      deps.applied(change);
       setEditing(false);
     } catch (caught) {
-      setError(failureMessage(caught, "Failed to update name"));
-      setDraft(channel.name);
+      setError(failureMessage(caught, failureText));
+      setDraft(current);
     } finally {
       setSaving(false);
     }
   };
+  const start = () => {
+    setDraft(current);
+    setError(null);
+    setEditing(true);
+  };
+  return { editing, draft, setDraft, saving, error, save, start, cancel: () => setEditing(false) };
+}
+
+/** The title of a channel; a click turns it into a name field. */
+export function ChannelNameEditor({ channel, deps }: { channel: Channel; deps: ChannelEditDeps }) {
+  const edit = useFieldEdit(
+    channel.name,
+    (draft) => {
+      const decision = renameDecision(channel.name, draft);
+      return decision.kind === "leave" ? null : { name: decision.name };
+    },
+    deps,
+    "Failed to update name",
+  );
+  const { editing, draft, setDraft, saving, error, save } = edit;
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "Enter") {
       event.preventDefault();
@@ -64,7 +88,7 @@ export function ChannelNameEditor({ channel, deps }: { channel: Channel; deps: C
     } else if (event.key === "Escape") {
       event.preventDefault();
       event.stopPropagation();
-      setEditing(false);
+      edit.cancel();
     }
   };
 
@@ -81,17 +105,13 @@ export function ChannelNameEditor({ channel, deps }: { channel: Channel; deps: C
             onKeyDown={onKeyDown}
             className={`${fieldClass} h-9`}
           />
-          <EditButtons saving={saving} disabled={!draft.trim()} onSave={() => void save()} onCancel={() => setEditing(false)} />
+          <EditButtons saving={saving} disabled={!draft.trim()} onSave={() => void save()} onCancel={edit.cancel} />
         </div>
       ) : (
         <button
           type="button"
           title="Click to edit"
-          onClick={() => {
-            setDraft(channel.name);
-            setError(null);
-            setEditing(true);
-          }}
+          onClick={edit.start}
           className="max-w-full truncate text-left text-lg font-semibold text-ink hover:underline"
         >
           #{channel.name}
@@ -105,34 +125,16 @@ export function ChannelNameEditor({ channel, deps }: { channel: Channel; deps: C
 /** The description line; a click opens a three-row field. */
 export function ChannelDescriptionEditor({ channel, deps }: { channel: Channel; deps: ChannelEditDeps }) {
   const current = channel.description ?? "";
-  const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState(current);
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-
-  const save = async () => {
-    const decision = describeDecision(channel.description, draft);
-    if (decision.kind === "leave") {
-      setEditing(false);
-      return;
-    }
-    if (!deps.token) {
-      setError(SESSION_EXPIRED);
-      return;
-    }
-    setSaving(true);
-    setError(null);
-    try {
-      await deps.update({ description: decision.description });
-      deps.applied({ description: decision.description });
-      setEditing(false);
-    } catch (caught) {
-      setError(failureMessage(caught, "Failed to update description"));
-      setDraft(current);
-    } finally {
-      setSaving(false);
-    }
-  };
+  const edit = useFieldEdit(
+    current,
+    (draft) => {
+      const decision = describeDecision(channel.description, draft);
+      return decision.kind === "leave" ? null : { description: decision.description };
+    },
+    deps,
+    "Failed to update description",
+  );
+  const { editing, draft, setDraft, saving, error, save } = edit;
 
   return (
     <div>
@@ -150,21 +152,17 @@ export function ChannelDescriptionEditor({ channel, deps }: { channel: Channel; 
               if (event.key !== "Escape") return;
               event.preventDefault();
               event.stopPropagation();
-              setEditing(false);
+              edit.cancel();
             }}
             className={`${fieldClass} py-1.5`}
           />
-          <EditButtons saving={saving} disabled={false} onSave={() => void save()} onCancel={() => setEditing(false)} />
+          <EditButtons saving={saving} disabled={false} onSave={() => void save()} onCancel={edit.cancel} />
         </div>
       ) : (
         <button
           type="button"
           title="Click to edit"
-          onClick={() => {
-            setDraft(current);
-            setError(null);
-            setEditing(true);
-          }}
+          onClick={edit.start}
           className="max-w-full text-left text-sm text-ink-muted hover:text-ink"
         >
           {current ? current : <em>Add a description...</em>}

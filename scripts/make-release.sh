@@ -10,13 +10,13 @@
 #
 # Usage: scripts/make-release.sh -a APP_DIR -v VERSION -k SECRET_KEY [-r RELEASES_DIR]
 #                                [-t TARGET] [-m ARCH] [-n NOTES]
-# RELEASES_DIR defaults to var/data/releases (the data folder of `make run`).
+# RELEASES_DIR defaults to var/demo/releases (the data folder of `make run`).
 # The public key that the host must be built with (CORVANE_UPDATER_PUBKEY) or
 # started with (CORVANE_UPDATE_PUBKEY) is the Base64 of the .pub file:
 #   base64 -w0 minisign.pub
 set -euo pipefail
 
-app= version= key= releases=var/data/releases target=linux arch=$(uname -m) notes=
+app= version= key= releases=var/demo/releases target=linux arch=$(uname -m) notes=
 while getopts "a:v:k:r:t:m:n:h" opt; do
   case $opt in
     a) app=$OPTARG ;;

@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
 RELEASE_BUILD := build/release
 
-.PHONY: all deps npm-deps web web-e2e build-test build-release run test bench clean
+.PHONY: all deps npm-deps web web-e2e build-test build-release run demo-update test bench clean
 
 all: build-release
 
@@ -57,6 +57,15 @@ run: deps web
 	@./scripts/run.sh --configure $(RELEASE_BUILD)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target corvane-service corvane
 	./scripts/run.sh $(RELEASE_BUILD)
+
+# A newer desktop app (0.1.87), signed with the demo key, where `make run`'s
+# service offers it: the demo app's next start shows the update notice.
+demo-update: deps web
+	@./scripts/run.sh --configure $(RELEASE_BUILD)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target corvane-demo-next
+	rm -rf var/demo-next && mkdir -p var/demo-next
+	cp $(RELEASE_BUILD)/host/corvane-demo-next var/demo-next/corvane
+	./scripts/make-release.sh -a var/demo-next -v 0.1.87 -k "$${CORVANE_DEMO_KEYS:-var/demo-keys}/minisign.key" -n "Demo update"
 
 test: build-test web-e2e e2e/node_modules/.installed
 	./scripts/test-all.sh $(TEST_BUILD)

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   const AppConfig config = build_config_or_exit([] {
     auto built = build_app_config(embedded_assets());
 #ifdef CORVANE_TEST_VERSION
-    // Only in the test build that plays the newer release of the update test.
+    // Only in the builds that play a newer release (the update test, the demo's update).
     built.version = CORVANE_TEST_VERSION;
 #endif
     return built;

@@ -21,7 +21,8 @@ stub() {  # NAME BODY: a stand-in on PATH (or under scripts/) that notes its arg
 stub "$tree/scripts/install-deps.sh"
 stub "$tree/scripts/run.sh"
 stub "$tree/scripts/test-all.sh"
-stub "$tree/bin/cmake"
+stub "$tree/bin/cmake" 'case "$*" in *corvane-demo-next*) mkdir -p build/release/host && echo next >build/release/host/corvane-demo-next ;; esac'
+stub "$tree/scripts/make-release.sh"
 stub "$tree/bin/npx" 'mkdir -p dist-e2e && echo e2e >dist-e2e/index.html'
 stub "$tree/bin/npm" '[ "$1" = run ] && mkdir -p dist && echo app >dist/index.html; true'
 old='2020-01-01 00:00'
@@ -68,6 +69,14 @@ in_tree test || fail "'make test' failed"
 grep -q 'npm ci' "$calls" && [ "$(grep -n 'test-all.sh' "$calls" | cut -d: -f1)" -gt "$(grep -n 'npm ci' "$calls" | tail -1 | cut -d: -f1)" ] \
   || fail "'make test' did not install the end-to-end packages before running the suites"
 [ -f "$tree/e2e/node_modules/.installed" ] || fail "'make test' left the end-to-end packages uninstalled"
+
+# `make demo-update` signs the next-version build where the demo serves releases.
+: >"$calls"
+in_tree demo-update || fail "'make demo-update' failed"
+grep -q -- '--target corvane-demo-next$' "$calls" || fail "'make demo-update' did not build the next-version app"
+grep -q -- 'make-release.sh -a var/demo-next -v 0.1.87 -k var/demo-keys/minisign.key' "$calls" \
+  || fail "'make demo-update' did not sign the next-version app with the demo key"
+[ "$(cat "$tree/var/demo-next/corvane" 2>/dev/null)" = next ] || fail "'make demo-update' released something else"
 
 if [ "$failures" -ne 0 ]; then
   echo "---- calls" >&2; cat "$calls" >&2

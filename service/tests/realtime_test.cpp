@@ -12,6 +12,7 @@
 #include "realtime/hub.hpp"
 #include "realtime/publish.hpp"
 #include "seed/demo.hpp"
+#include "seed/demo_billing.hpp"
 #include "support.hpp"
 #include "util/ids.hpp"
 #include "ws_client.hpp"
@@ -196,6 +197,8 @@ TEST(Realtime, LostMembershipSendsReplacementAndCloses4003) {
   {
     auto conn = s.db.lock();
     conn->prepare("DELETE FROM org_members WHERE org_id = ? AND user_id IN (?, ?)").bindAll(kDemoCo, kAda, kLinus).run();
+    // Linus's other workspace goes too, so he is left with none.
+    conn->prepare("DELETE FROM org_members WHERE org_id = ? AND user_id = ?").bindAll(kLumenWorks, kLinus).run();
   }
   realtime::notifyWorkspaceAccessRevoked(s, kDemoCo, kAda);
   realtime::notifyWorkspaceAccessRevoked(s, kDemoCo, kLinus);

@@ -103,12 +103,6 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
         if (top !== null && Math.abs(top - element.scrollTop) >= 1) element.scrollTop = top;
       }
     }
-    // Only a list with a gap row is ever put back; reading the scroll position forces a
-    // layout on every drawing, which a long list scrolled without a gap must not pay.
-    if (list.gapIndex === null) {
-      anchor.current = null;
-      return;
-    }
     const drawnRows = virtualizer.getVirtualItems();
     const next = readingAnchor(drawnRows, element.scrollTop);
     anchor.current = next ? { anchor: next, list } : null;

@@ -99,15 +99,22 @@ test("a jump 3,000 messages back lands centred and lit, and reading down reaches
     for (const id of drawn) seen.add(id);
   };
   const check = async () => record(await drawnIds(page));
-  for (let step = 0; step < 2000; step += 1) {
+  // Bounded by the test's time, not a step count: under load the pages below the
+  // jumped-to one arrive slowly, and a list that stops filling still fails here.
+  for (;;) {
     // One round trip a screen: read what is drawn, then move on by most of a screen.
     const { drawn, atBottom } = await scroller(page).evaluate((element) => {
       const rows = [...element.querySelectorAll<HTMLElement>("[data-message-id]")]
         .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
         .map((item) => item.dataset.messageId ?? "");
+      // A reader waits at the "Loading newer messages..." row rather than scrolling past it.
+      const gap = [...element.querySelectorAll<HTMLElement>('[role="status"]')].find((row) =>
+        row.textContent?.includes("Loading newer messages"),
+      );
+      const waiting = gap !== undefined && gap.getBoundingClientRect().top < element.getBoundingClientRect().bottom;
       const bottom = element.scrollHeight - element.scrollTop - element.clientHeight < 2;
-      if (!bottom) element.scrollTop += element.clientHeight * 0.9;
-      return { drawn: rows, atBottom: bottom };
+      if (!bottom && !waiting) element.scrollTop += element.clientHeight * 0.9;
+      return { drawn: rows, atBottom: bottom && gap === undefined };
     });
     record(drawn);
     if (atBottom && seen.has(newest)) break;

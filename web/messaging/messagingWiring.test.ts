@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { CorvaneApiError } from "../api/request";
 import { runSessionHooks } from "../api/session/sessionHooks";
 import { installMessaging } from "./messagingWiring";
-import { bootstrapAnswer, createTestStore } from "./testApi";
+import { bootstrapAnswer, createTestStore, deferred } from "./testApi";
 import { wire } from "./testMessages";
 
 function setup() {
@@ -65,5 +65,34 @@ describe("messaging wiring", () => {
       expect(onReadUpTo).toHaveBeenCalledWith("c1", readUpTo);
       expect(realtime.markChannelAsRead).toHaveBeenCalledWith("c1", { timestamp: 42, lastReadSeq: readUpTo });
     }
+  });
+
+  it("loads a channel whose first load failed again after a reconnect; of two overlapping loads the newer answer stays", async () => {
+    const { api, store, integrations } = setup();
+    api.fetchChannelBootstrap.mockRejectedValueOnce(new CorvaneApiError("Service unavailable", 503, null));
+    await integrations.bootstrapChannel("c1");
+    expect(store.snapshot.error).toBe("Service unavailable");
+
+    const fromReconnect = deferred<ReturnType<typeof bootstrapAnswer>>();
+    const fromClick = deferred<ReturnType<typeof bootstrapAnswer>>();
+    api.fetchChannelBootstrap.mockReturnValueOnce(fromReconnect.promise).mockReturnValueOnce(fromClick.promise);
+    integrations.catchUpOpenChannel();
+    expect(api.fetchChannelBootstrap).toHaveBeenCalledTimes(2);
+    // Still loading: a second re-authentication starts nothing more.
+    integrations.catchUpOpenChannel();
+    expect(api.fetchChannelBootstrap).toHaveBeenCalledTimes(2);
+    void integrations.bootstrapChannel("c1");
+    fromClick.resolve(bootstrapAnswer([wire(3), wire(4)]));
+    await settle();
+    fromReconnect.resolve(bootstrapAnswer([wire(3)]));
+    await settle();
+    expect(store.snapshot).toMatchObject({ error: null, loading: false, messageOrder: ["3", "4"] });
+
+    // Loaded now: the next re-authentication catches up from the highest message instead.
+    api.fetchChannelMessagesAfterSeq.mockClear();
+    integrations.catchUpOpenChannel();
+    await settle();
+    expect(api.fetchChannelBootstrap).toHaveBeenCalledTimes(3);
+    expect(api.fetchChannelMessagesAfterSeq).toHaveBeenCalledWith(expect.objectContaining({ channelId: "c1", afterSeq: 4 }));
   });
 });

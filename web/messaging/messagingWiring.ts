@@ -62,8 +62,15 @@ export function installMessaging(options: MessagingWiringOptions): MessagingInte
     clearChannelStore: () => store.clear(),
     clearActiveChannel: () => store.clear(),
     catchUpOpenChannel() {
-      const { channelId, messages } = store.snapshot;
+      const { channelId, messages, loading, error } = store.snapshot;
       const token = getToken();
+      const userId = getUserId();
+      // A first load that failed has no sequence number to catch up from: it starts over,
+      // and the store's request numbers drop whichever of two overlapping answers is older.
+      if (channelId && token && userId && error !== null && !loading && messages.size === 0) {
+        void store.bootstrap(channelId, token, userId);
+        return;
+      }
       const known = highestSeq(messages.values());
       if (!channelId || !token || known <= 0) return;
       void store.catchUpMessages(channelId, token, known).then((reached) => {

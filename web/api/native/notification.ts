@@ -18,6 +18,12 @@ export async function requestPermission(): Promise<PermissionAnswer> {
   return invoke<PermissionAnswer>("plugin:notification|request_permission");
 }
 
-export async function sendNotification(options: { title: string; body?: string }): Promise<void> {
-  await invoke("plugin:notification|notify", { title: options.title, body: options.body ?? "" });
+/** `data` comes back with the host's click event for this notification. */
+export async function sendNotification(options: {
+  title: string;
+  body?: string;
+  data?: { [key: string]: string };
+}): Promise<void> {
+  const args = { title: options.title, body: options.body ?? "", ...(options.data ? { data: options.data } : {}) };
+  await invoke("plugin:notification|notify", args);
 }

@@ -105,7 +105,11 @@ describe("dispatchServerMessage", () => {
     },
     { event: { type: "workspace-membership-changed", orgId: "o1", role: "admin" }, calls: [["on:membershipChanged", "o1", "admin"]] },
     { event: { type: "workspace-membership-changed", orgId: "o1", role: "guest" }, calls: [] },
-    { event: { type: "notification", title: "Ada", body: "hello" }, calls: [["notification", { title: "Ada", body: "hello" }]] },
+    { event: { type: "notification", title: "Ada", body: "hello" }, calls: [["notification", { title: "Ada", body: "hello", channelId: null }]] },
+    {
+      event: { type: "notification", title: "Ada", body: "hi", channelId: "c4", orgId: "o1", messageId: "m1" },
+      calls: [["notification", { title: "Ada", body: "hi", channelId: "c4" }]],
+    },
     { event: { type: "thread-edited", channelId: "c1", thread: { id: "t" } }, calls: [["on:threadEdited", "c1", { id: "t" }]] },
     { event: { type: "thread-deleted", channelId: "c1", threadId: 8 }, calls: [["on:threadDeleted", "c1", "8", null]] },
     {

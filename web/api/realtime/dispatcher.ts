@@ -33,7 +33,8 @@ export interface MessageStoreHandler {
 }
 
 export type TaskEventHandler = (event: TaskServerEvent) => void;
-export type NotificationHandler = (notification: { title: string; body: string }) => void;
+/** `channelId` names the conversation the notification is about, when the event carries it. */
+export type NotificationHandler = (notification: { title: string; body: string; channelId: string | null }) => void;
 
 export interface DispatchContext {
   listeners: RealtimeListeners;
@@ -127,7 +128,7 @@ function handleMessage(message: ServerMessage, context: DispatchContext): void {
       if (isMembershipRole(message.role)) listeners.emit("membershipChanged", message.orgId, message.role);
       return;
     case "notification":
-      context.notifications?.({ title: message.title, body: message.body });
+      context.notifications?.({ title: message.title, body: message.body, channelId: message.channelId });
       return;
     case "message":
       store?.message(message.channelId, message.message);

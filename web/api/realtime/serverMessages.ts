@@ -50,6 +50,7 @@ const ServerMessage = z.discriminatedUnion("type", [
     type: z.literal("notification"),
     title: z.string(),
     body: z.string().nullish().transform((value) => value ?? ""),
+    channelId: Id.nullish().transform((value) => value ?? null),
   }),
   z.object({ type: z.literal("message"), channelId: Id, message: RecordWithId }),
   z.object({ type: z.literal("message-edited"), channelId: Id, message: RecordWithId }),

@@ -10,7 +10,10 @@ const realtime = vi.hoisted(() => {
     connect: vi.fn(),
     disconnect: vi.fn(),
     joinChannel: vi.fn(),
+    markChannelAsRead: vi.fn(),
     onReconnect: vi.fn(subscription),
+    onUnreadUpdate: vi.fn(subscription),
+    onMessage: vi.fn(subscription),
     onChannelDeleted: vi.fn(subscription),
     onChannelMembershipAdded: vi.fn(subscription),
     onPresenceBatch: vi.fn(subscription),
@@ -258,5 +261,23 @@ describe("workspace page", () => {
     ]);
     listener([{ userId: "u-3", presence: "away" }]);
     expect(workspaceStore.getState().presence).toEqual({ "u-2": "online", "u-3": "away" });
+  });
+
+  it("shows unread counts live and reads the channel once it is opened", async () => {
+    serve();
+    const router = renderAt("/");
+    await waitFor(() => expect(router.state.location.search).toBe("?channelId=c-general"));
+    const unread = realtime.onUnreadUpdate.mock.calls.at(-1)?.[0] as unknown as (id: string, count: number, seq: number | null) => void;
+    act(() => unread("c-random", 2, 8));
+    const row = await screen.findByRole("button", { name: "random" });
+    expect(row.getAttribute("data-unread")).toBe("2");
+    expect(realtime.markChannelAsRead).not.toHaveBeenCalled();
+
+    act(() => void router.navigate("/?channelId=c-random"));
+    await waitFor(() => expect(realtime.markChannelAsRead).toHaveBeenCalledWith("c-random", expect.objectContaining({ lastReadSeq: 8 })));
+    expect(screen.getByRole("button", { name: "random" }).getAttribute("data-unread")).toBeNull();
+    // The service's count from before it saw the receipt does not bring the badge back.
+    act(() => unread("c-random", 2, 8));
+    expect(screen.getByRole("button", { name: "random" }).getAttribute("data-unread")).toBeNull();
   });
 });

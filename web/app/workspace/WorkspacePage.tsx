@@ -13,12 +13,14 @@ import { useSidebarDataValue } from "./useSidebarDataValue";
 import { initialiseWorkspaceFrame, retryWorkspaceLoad, useWorkspaceLoading } from "./useWorkspaceLoading";
 import { LoadErrorNotice } from "./WorkspaceScreens";
 import { useWorkspaceSelection } from "./useWorkspaceSelection";
+import { useUnreadTracking } from "./useUnreadTracking";
 import { useWorkspace } from "./useWorkspace";
 
 export function WorkspacePage() {
   useState(initialiseWorkspaceFrame);
   const frame = useWorkspaceLoading();
   const navigation = useWorkspaceSelection(frame);
+  useUnreadTracking(navigation.view === null ? navigation.selectedChannelId : null);
   const currentUser = useWorkspace((state) => state.currentUser);
   const orgsLoaded = useWorkspace((state) => state.orgsLoaded);
   const orgCount = useWorkspace((state) => state.orgs.length);

@@ -19,6 +19,7 @@ import {
   type LoadScope,
 } from "./loaders";
 import { useWorkspace } from "./useWorkspace";
+import { unreadSync } from "./useUnreadTracking";
 import { DEFAULT_ORG_NAME, workspaceActions, workspaceStore } from "./workspaceStore";
 
 /** The frame's load key; loaders compare against it when their answers arrive. */
@@ -83,6 +84,8 @@ export function useWorkspaceLoading() {
         workspaceIntegrations.refreshTaskViews();
         workspaceIntegrations.catchUpOpenChannel();
       }),
+      realtime.onUnreadUpdate((channelId, count, seq) => unreadSync().unreadUpdate(channelId, count, seq)),
+      realtime.onMessage((channelId, message) => unreadSync().newMessage(channelId, message)),
       realtime.onChannelDeleted((channelId) => workspaceActions.removeChannel(channelId)),
       realtime.onChannelMembershipAdded((_channelId, orgId) => {
         if (orgId === tokenOrg) void loadChannels(live);

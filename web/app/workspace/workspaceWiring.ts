@@ -1,9 +1,10 @@
 import { wireSessionToRealtime } from "../sessionWiring";
 import { navigateToChannel } from "../../messaging/messageJump";
 import { installMessaging } from "../../messaging/messagingWiring";
+import { installNotifications } from "../../messaging/notifications/notificationsWiring";
 import { installMessageOperations } from "../../messaging/operations/operationsInstance";
 import { installTasks } from "../../tasks/tasksWiring";
-import { installWorkspaceIntegrations, missingWorkspaceIntegrations } from "./integrations";
+import { installWorkspaceIntegrations, missingWorkspaceIntegrations, workspaceIntegrations } from "./integrations";
 import { workspaceActions } from "./workspaceStore";
 
 let installed = false;
@@ -22,11 +23,15 @@ export function installWorkspaceWiring(): void {
   installWorkspaceIntegrations(installMessaging({ onReadUpTo: (channelId, seq) => workspaceActions.raiseReadMark(channelId, seq) }));
   installWorkspaceIntegrations(installTasks());
   installWorkspaceIntegrations(installMessageOperations());
-  installWorkspaceIntegrations({
-    // The notification prompt is not part of this build yet; its own wiring
-    // takes this place.
-    requestNotificationPermission: () => {},
-  });
+  installWorkspaceIntegrations(
+    installNotifications({
+      // A click opens the conversation the way a link does, over any open thread.
+      openChannel: (channelId) => {
+        workspaceIntegrations.closeThread();
+        workspaceIntegrations.navigateToChannel(channelId);
+      },
+    }),
+  );
   installWorkspaceIntegrations({ navigateToChannel });
   const notInstalled = missingWorkspaceIntegrations();
   if (notInstalled.length > 0) console.error("[MainApp] Workspace integrations never installed:", notInstalled.join(", "));

@@ -1,5 +1,5 @@
 import { writeFileSync } from "node:fs";
-import { expect, type Browser, type Locator, type Page, type TestInfo } from "@playwright/test";
+import { expect, type Browser, type BrowserContextOptions, type Locator, type Page, type TestInfo } from "@playwright/test";
 import { openWorkspace } from "./demo";
 
 /** A signed-in person in a browser context of their own. */
@@ -13,9 +13,17 @@ export interface Member {
 
 const opened: { email: string; member: Member }[] = [];
 
+export interface JoinOptions {
+  /** For the fresh context, e.g. its permissions. */
+  context?: BrowserContextOptions;
+  /** Runs in every document of the context before the page's own scripts. */
+  initScript?: () => void;
+}
+
 /** Opens the workspace for `email` in a fresh context, with its console recorded from the first line. */
-export async function joinAs(browser: Browser, email: string, orgName = "Demo Co"): Promise<Member> {
-  const context = await browser.newContext();
+export async function joinAs(browser: Browser, email: string, orgName = "Demo Co", options: JoinOptions = {}): Promise<Member> {
+  const context = await browser.newContext(options.context);
+  if (options.initScript) await context.addInitScript(options.initScript);
   const page = await context.newPage();
   const lines: string[] = [];
   const timed: string[] = [];

@@ -43,3 +43,79 @@ export async function recoverInvitations(email: string): Promise<string | null> 
   });
   return recoverAnswerSchema.parse(answer).message || null;
 }
+
+/** Every field of a validation answer, as the sign-in, sign-up and workspace screens read it. */
+export interface InvitationDetails {
+  valid: boolean;
+  reason: string | null;
+  email: string | null;
+  organizationName: string | null;
+  organizationId: string | null;
+  inviterName: string | null;
+  userExists: boolean;
+  alreadyMember: boolean;
+  /** Seconds since the epoch. */
+  acceptedAt: number | null;
+  replacedByNewerInvitation: boolean;
+  replacementToken: string | null;
+}
+
+const detailsSchema = z.looseObject({
+  valid: z.boolean().optional(),
+  reason: z.string().nullable().optional(),
+  email: z.string().nullable().optional(),
+  organizationName: z.string().nullable().optional(),
+  organizationId: z.union([z.string(), z.number()]).nullable().optional(),
+  inviterName: z.string().nullable().optional(),
+  userExists: z.boolean().optional(),
+  alreadyMember: z.boolean().optional(),
+  acceptedAt: z.number().nullable().optional(),
+  replacedByNewerInvitation: z.boolean().optional(),
+  replacementToken: z.string().nullable().optional(),
+});
+
+function toDetails(answer: unknown): InvitationDetails {
+  const a = detailsSchema.parse(answer);
+  return {
+    valid: a.valid === true,
+    reason: a.reason || null,
+    email: a.email || null,
+    organizationName: a.organizationName || null,
+    organizationId: a.organizationId == null || a.organizationId === "" ? null : String(a.organizationId),
+    inviterName: a.inviterName || null,
+    userExists: a.userExists === true,
+    alreadyMember: a.alreadyMember === true,
+    acceptedAt: a.acceptedAt ?? null,
+    replacedByNewerInvitation: a.replacedByNewerInvitation === true,
+    replacementToken: a.replacementToken || null,
+  };
+}
+
+/** The public validation with every field; raises on any failure. */
+export async function validateInvitationDetails(invitationToken: string, signal?: AbortSignal): Promise<InvitationDetails> {
+  return toDetails(await requestJson(buildApiUrl("invitations", "validate", invitationToken), signal ? { signal } : {}));
+}
+
+/** The validation judged for the signed-in user. */
+export async function validateInvitationForCaller(invitationToken: string, session: string): Promise<InvitationDetails> {
+  return toDetails(
+    await requestJson(buildApiUrl("invitations", "validate", invitationToken, "current"), {
+      token: session,
+      fallbackError: "This invitation could not be validated right now.",
+    }),
+  );
+}
+
+const acceptSchema = z.looseObject({ token: z.string().min(1), orgId: z.union([z.string(), z.number()]).transform(String) });
+
+/** Joins through the invitation; answers the new session. Raises CorvaneApiError (401 ends the session). */
+export async function acceptInvitation(invitationToken: string, session: string): Promise<{ token: string; orgId: string }> {
+  return acceptSchema.parse(
+    await requestJson(buildApiUrl("invitations/accept"), {
+      method: "POST",
+      token: session,
+      body: { token: invitationToken },
+      fallbackError: "Failed to accept invitation",
+    }),
+  );
+}

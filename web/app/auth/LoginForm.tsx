@@ -3,9 +3,13 @@ import { lazy, Suspense, useState, type FormEvent } from "react";
 import { webAppUrl } from "../../api/config";
 import { isDesktopHost } from "../../api/host";
 import { openExternalUrl } from "../../api/openExternalUrl";
-import { signIn } from "../../api/session/authApi";
-import { navigateTo } from "../../api/session/navigation";
+import { signIn, signInWithInvite, switchOrg, type SignedInSession } from "../../api/session/authApi";
+import { navigateTo, pathWithParams } from "../../api/session/navigation";
 import { applySession } from "../../api/session/sessionOperations";
+import { clearStoredSession } from "../../api/session/storage";
+import { failureMessage } from "../../api/request";
+import { asksToOpenInvited, inviteKind, lockedEmail, usesInviteLogin } from "./inviteLogin";
+import type { InviteValidation } from "./useInviteValidation";
 import { Button } from "../ui/Button";
 import { Spinner } from "../ui/Spinner";
 import { FormField, inputClass } from "./FormField";
@@ -21,14 +25,55 @@ import {
 
 // Few readers ever open it: the dialog and its primitives load on the first open, not with the sign-in screen.
 const ResendInvitationsDialog = lazy(async () => ({ default: (await import("./ResendInvitationsDialog")).ResendInvitationsDialog }));
+const ReplacementDialog = lazy(async () => ({ default: (await import("./InviteLoginDialogs")).ReplacementDialog }));
+const OpenInvitedDialog = lazy(async () => ({ default: (await import("./InviteLoginDialogs")).OpenInvitedDialog }));
 
 export interface LoginFormProps {
   inviteToken: string | null;
   initialEmail: string;
+  invite?: InviteValidation;
 }
 
-export function LoginForm({ inviteToken, initialEmail }: LoginFormProps) {
-  const [email, setEmail] = useState(initialEmail);
+const NO_INVITE: InviteValidation = { validating: false, details: null, error: null };
+
+function InviteCard({ kind, details, email }: { kind: ReturnType<typeof inviteKind>; details: InviteValidation["details"]; email: string | null }) {
+  if (!details || kind === "none") return null;
+  const organization = details.organizationName || "this workspace";
+  const joined = details.acceptedAt ? `You joined on ${new Date(details.acceptedAt * 1000).toLocaleDateString(undefined, { dateStyle: "medium" })}. ` : "";
+  return (
+    <div className="rounded-md border border-hair bg-accent-soft p-3 text-sm">
+      {kind === "held" && (
+        <>
+          <p className="font-medium">You're already in this workspace</p>
+          <p>{`${joined}Sign in to switch to ${organization}.`}</p>
+        </>
+      )}
+      {kind === "used" && (
+        <>
+          <p className="font-medium">This invitation was already used</p>
+          <p>{`Sign in with ${email || "the invited email"} to open ${organization} if this workspace already belongs to you.`}</p>
+        </>
+      )}
+      {kind === "new" && (
+        <>
+          <p className="font-medium">You've been invited!</p>
+          <p>{`${details.inviterName || "A team member"} invited you to join ${organization}`}</p>
+        </>
+      )}
+    </div>
+  );
+}
+
+export function LoginForm({ inviteToken, initialEmail, invite = NO_INVITE }: LoginFormProps) {
+  const kind = inviteKind(invite.details);
+  const locked = lockedEmail(inviteToken, invite.details, initialEmail);
+  const validating = invite.validating;
+  const [replacementClosed, setReplacementClosed] = useState(false);
+  const [heldSession, setHeldSession] = useState<SignedInSession | null>(null);
+  const [openBusy, setOpenBusy] = useState(false);
+  const [openError, setOpenError] = useState<string | null>(null);
+  const [typedEmail, setEmail] = useState(initialEmail);
+  const email = locked ?? typedEmail;
   const [password, setPassword] = useState("");
   const [emailTouched, setEmailTouched] = useState(false);
   const [passwordTouched, setPasswordTouched] = useState(false);
@@ -41,16 +86,43 @@ export function LoginForm({ inviteToken, initialEmail }: LoginFormProps) {
 
   async function handleSubmit(event: FormEvent) {
     event.preventDefault();
-    if (submitting) return;
+    if (submitting || validating) return;
     setSubmitting(true);
     setError(null);
     try {
-      applySession(await signIn(email, password));
+      const session =
+        inviteToken && usesInviteLogin(inviteToken, kind) ? await signInWithInvite(email, password, inviteToken) : await signIn(email, password);
+      // Nothing is stored until the person says which workspace to open.
+      if (asksToOpenInvited(kind, invite.details, session.orgId)) {
+        setHeldSession(session);
+        setSubmitting(false);
+        return;
+      }
+      applySession(session);
     } catch (caught) {
       setError(signInErrorMessage(caught));
       setSubmitting(false);
     }
   }
+
+  async function handleOpenInvited() {
+    const orgId = invite.details?.organizationId;
+    if (!heldSession || !orgId || openBusy) return;
+    setOpenBusy(true);
+    setOpenError(null);
+    try {
+      const switched = await switchOrg(heldSession.token, orgId);
+      applySession({ token: switched.token, userId: heldSession.userId, orgId: switched.orgId });
+    } catch (caught) {
+      clearStoredSession();
+      const organization = invite.details?.organizationName || "this workspace";
+      setOpenError(failureMessage(caught, `You signed in successfully, but Corvane could not open ${organization}. Please try again.`));
+    } finally {
+      setOpenBusy(false);
+    }
+  }
+
+  const replacementToken = invite.details?.replacedByNewerInvitation ? invite.details.replacementToken : null;
 
   function handleCreateAccount() {
     if (isDesktopHost()) void openExternalUrl(webSignupAddress(webAppUrl));
@@ -60,6 +132,18 @@ export function LoginForm({ inviteToken, initialEmail }: LoginFormProps) {
   return (
     <>
       <form onSubmit={handleSubmit} className="space-y-5" noValidate>
+        {validating && (
+          <div role="status" className="rounded-md border border-hair p-3 text-sm">
+            <p className="font-medium">Checking invitation…</p>
+            <p className="text-ink-muted">We are validating this workspace invite before sign-in continues.</p>
+          </div>
+        )}
+        <InviteCard kind={kind} details={invite.details} email={locked} />
+        {invite.error && (
+          <p role="alert" className="rounded-md border border-danger/30 bg-danger-soft p-3 text-sm text-danger">
+            {invite.error}
+          </p>
+        )}
         <FormField id="login-email" label="Email address" valid={emailTouched && emailLooksValid(email)}>
           <input
             id="login-email"
@@ -67,12 +151,14 @@ export function LoginForm({ inviteToken, initialEmail }: LoginFormProps) {
             autoComplete="email"
             placeholder="you@company.com"
             value={email}
+            readOnly={locked !== null}
             onChange={(event) => setEmail(event.target.value)}
             onBlur={() => setEmailTouched(true)}
-            disabled={submitting}
+            disabled={submitting || validating}
             className={inputClass}
           />
         </FormField>
+        {locked && <p className="-mt-3 text-xs text-ink-muted">{`This invitation is tied to ${locked}. Sign in with this email to continue.`}</p>}
         <FormField id="login-password" label="Password" valid={passwordTouched && passwordLooksValid(password)}>
           <div className="relative">
             <input
@@ -83,7 +169,7 @@ export function LoginForm({ inviteToken, initialEmail }: LoginFormProps) {
               value={password}
               onChange={(event) => setPassword(event.target.value)}
               onBlur={() => setPasswordTouched(true)}
-              disabled={submitting}
+              disabled={submitting || validating}
               className={`${inputClass} pr-11`}
             />
             <button
@@ -97,7 +183,7 @@ export function LoginForm({ inviteToken, initialEmail }: LoginFormProps) {
           </div>
         </FormField>
         <div className="flex justify-end">
-          <Button variant="link" className="text-sm" onClick={() => navigateTo(forgotPasswordPath(inviteToken, email))}>
+          <Button variant="link" className="text-sm" disabled={validating} onClick={() => navigateTo(forgotPasswordPath(inviteToken, email))}>
             Forgot password?
           </Button>
         </div>
@@ -121,9 +207,9 @@ export function LoginForm({ inviteToken, initialEmail }: LoginFormProps) {
           </div>
         )}
 
-        <Button type="submit" className="h-11 w-full" disabled={submitting}>
-          {submitting && <Spinner />}
-          {submitting ? "Signing in..." : "Sign in"}
+        <Button type="submit" className="h-11 w-full" disabled={submitting || validating}>
+          {(submitting || validating) && <Spinner />}
+          {validating ? "Checking invitation..." : submitting ? "Signing in..." : "Sign in"}
         </Button>
       </form>
 
@@ -141,6 +227,33 @@ export function LoginForm({ inviteToken, initialEmail }: LoginFormProps) {
         </p>
       </div>
 
+      {(replacementToken || heldSession) && (
+        <Suspense fallback={null}>
+          {replacementToken && (
+            <ReplacementDialog
+              open={!replacementClosed}
+              organization={invite.details?.organizationName || "this workspace"}
+              onStay={() => setReplacementClosed(true)}
+              onUse={() =>
+                navigateTo(pathWithParams("/login", { inviteToken: replacementToken, email: initialEmail || invite.details?.email }), { replace: true })
+              }
+            />
+          )}
+          {heldSession && (
+            <OpenInvitedDialog
+              open
+              organization={invite.details?.organizationName || "this workspace"}
+              busy={openBusy}
+              error={openError}
+              onOpen={() => void handleOpenInvited()}
+              onStay={() => {
+                setHeldSession(null);
+                setOpenError(null);
+              }}
+            />
+          )}
+        </Suspense>
+      )}
       {resendUsed && (
         <Suspense fallback={null}>
           <ResendInvitationsDialog

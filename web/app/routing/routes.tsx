@@ -12,6 +12,8 @@ const workspacePage = async () => {
   return { Component: page.WorkspacePage };
 };
 const loginPage = async () => ({ Component: (await import("../auth/LoginPage")).LoginPage });
+const signupPage = async () => ({ Component: (await import("../signup/SignupPage")).SignupPage });
+const forgotPasswordPage = async () => ({ Component: (await import("../auth/ForgotPasswordPage")).ForgotPasswordPage });
 const chooserPage = async () => ({ Component: (await import("../chooser/WorkspaceChooserPage")).WorkspaceChooserPage });
 const selectPlanPage = async () => ({ Component: (await import("../billing/SelectPlanPage")).SelectPlanPage });
 const paymentVerificationPage = async () => ({
@@ -41,8 +43,8 @@ export function createRoutes(ctx: GuardContext): RouteObject[] {
       children: [
         { path: "/", loader: guarded("/", ctx), shouldRevalidate: workspaceRevalidation, lazy: workspacePage },
         { path: "/login", loader: guarded("/login", ctx), lazy: loginPage },
-        { path: "/signup", loader: guarded("/signup", ctx), element: <PlaceholderScreen title="Create your account" /> },
-        { path: "/forgot-password", loader: guarded("/forgot-password", ctx), element: <PlaceholderScreen title="Reset your password" /> },
+        { path: "/signup", loader: guarded("/signup", ctx), lazy: signupPage },
+        { path: "/forgot-password", loader: guarded("/forgot-password", ctx), lazy: forgotPasswordPage },
         { path: "/select-workspace", loader: guarded("/select-workspace", ctx), lazy: chooserPage },
         { path: "/onboarding/no-org", loader: guarded("/onboarding/no-org", ctx), element: <PlaceholderScreen title="No active workspaces yet" /> },
         { path: "/select-plan", loader: guarded("/select-plan", ctx), lazy: selectPlanPage },

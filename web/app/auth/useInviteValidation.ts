@@ -1,0 +1,33 @@
+import { useEffect, useState } from "react";
+import { validateInvitationDetails, type InvitationDetails } from "../../api/invitations";
+import { invitationReasonMessage } from "../signup/invitationReasons";
+
+export interface InviteValidation {
+  validating: boolean;
+  details: InvitationDetails | null;
+  error: string | null;
+}
+
+/** Validates the sign-in screen's invitation; a newer token cancels the older request. */
+export function useInviteValidation(inviteToken: string | null): InviteValidation {
+  const [state, setState] = useState<InviteValidation>({ validating: Boolean(inviteToken), details: null, error: null });
+  useEffect(() => {
+    if (!inviteToken) {
+      setState({ validating: false, details: null, error: null });
+      return;
+    }
+    const controller = new AbortController();
+    setState({ validating: true, details: null, error: null });
+    validateInvitationDetails(inviteToken, controller.signal)
+      .then((details) => {
+        if (controller.signal.aborted) return;
+        setState({ validating: false, details, error: details.valid ? null : invitationReasonMessage(details.reason) });
+      })
+      .catch(() => {
+        if (controller.signal.aborted) return;
+        setState({ validating: false, details: null, error: "Failed to validate invitation. Please try again." });
+      });
+    return () => controller.abort();
+  }, [inviteToken]);
+  return state;
+}

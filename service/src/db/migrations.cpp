@@ -402,6 +402,16 @@ CREATE TABLE payment_portal_sessions (
 );
 )sql";
 
+// Messages posted by apps and bots: who they speak as, and the structured
+// blocks (cards) they carry. `blocks` holds the JSON list as posted; polls keep
+// building theirs from their own tables.
+constexpr const char* kBotMessages = R"sql(
+ALTER TABLE messages ADD COLUMN is_bot INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE messages ADD COLUMN bot_name TEXT;
+ALTER TABLE messages ADD COLUMN bot_avatar_url TEXT;
+ALTER TABLE messages ADD COLUMN blocks TEXT;
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
@@ -411,6 +421,7 @@ constexpr std::array kMigrations{
     Migration{6, "task boards", kTaskBoards},
     Migration{7, "posts, comments, activity feed and keywords", kPostsAndActivity},
     Migration{10, "plans and payments", kPlansAndPayments},
+    Migration{13, "bot messages and their blocks", kBotMessages},
 };
 
 }  // namespace

@@ -13,7 +13,8 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kMessageColumns =
-    "SELECT m.id, m.channel_id, m.seq, m.user_id, m.text, m.created_at, m.edited_at, m.deleted_at "
+    "SELECT m.id, m.channel_id, m.seq, m.user_id, m.text, m.created_at, m.edited_at, m.deleted_at, "
+    "m.is_bot, m.bot_name, m.bot_avatar_url, m.blocks "
     "FROM messages m ";
 
 json optionalText(const db::Statement& st, int col) {
@@ -22,7 +23,7 @@ json optionalText(const db::Statement& st, int col) {
 
 json messageFromRow(const db::Statement& st) {
   bool deleted = !st.isNull(7);
-  return json{
+  json wire{
       {"id", st.text(0)},
       {"channel_id", st.text(1)},
       {"message_seq", st.integer(2)},
@@ -34,7 +35,15 @@ json messageFromRow(const db::Statement& st) {
       {"edited", !st.isNull(6)},
       {"deleted", deleted},
       {"attachments", json::array()},
+      {"is_bot", st.integer(8) != 0},
+      {"bot_name", optionalText(st, 9)},
+      {"bot_avatar_url", optionalText(st, 10)},
   };
+  if (!deleted && !st.isNull(11)) {
+    auto blocks = json::parse(st.text(11), nullptr, false);
+    if (blocks.is_array()) wire["blocks"] = std::move(blocks);
+  }
+  return wire;
 }
 
 constexpr const char* kAttachmentColumns =
@@ -150,8 +159,14 @@ json insertMessage(db::Connection& conn, const NewMessage& message) {
   // seq) would refuse a duplicate number if it ever were not.
   const std::int64_t seq = latestSeq(conn, message.channelId).value_or(0) + 1;
   const std::string id = util::newId();
-  conn.prepare("INSERT INTO messages (id, channel_id, seq, user_id, text, created_at) VALUES (?, ?, ?, ?, ?, ?)")
-      .bindAll(id, message.channelId, seq, message.userId, message.text, message.createdAt)
+  std::optional<std::string> blocks;
+  if (message.blocks) blocks = message.blocks->dump();
+  conn.prepare(
+          "INSERT INTO messages (id, channel_id, seq, user_id, text, created_at, is_bot, bot_name, "
+          "bot_avatar_url, blocks) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+      .bindAll(id, message.channelId, seq, message.userId, message.text, message.createdAt,
+               static_cast<std::int64_t>(message.isBot ? 1 : 0), message.botName,
+               message.botAvatarUrl, blocks)
       .run();
   int position = 0;
   for (const auto& fileId : message.attachmentIds) {

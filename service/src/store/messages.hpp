@@ -40,6 +40,12 @@ struct NewMessage {
   std::string text;
   std::vector<std::string> attachmentIds;  // files already uploaded, in display order
   std::int64_t createdAt = 0;              // ms since the epoch
+  // Apps and bots speak under their own name and picture, usually without a
+  // user; the texts are stored as given (the interface sanitises on display).
+  bool isBot = false;
+  std::optional<std::string> botName;
+  std::optional<std::string> botAvatarUrl;
+  std::optional<nlohmann::json> blocks;  // a list of structured blocks (cards)
 };
 
 // Of `fileIds`, those that `userId` may not attach in `orgId`: unknown files,

@@ -4,11 +4,12 @@ import { createActivityEndpoints, type ActivityEndpoints } from "./chat/activity
 import { createChannelEndpoints, type ChannelEndpoints } from "./chat/channels";
 import { createMessageEndpoints, type MessageEndpoints } from "./chat/messages";
 import { createMessageOperationEndpoints, type MessageOperationEndpoints } from "./chat/messageOperations";
+import { createPollEndpoints, type PollEndpoints } from "./chat/polls";
 import { createPresenceEndpoints, type PresenceEndpoints } from "./chat/presence";
 
 // Each area of the chat service contributes its endpoints from its own module
 // under api/chat/; this record is the one place that assembles them.
-export interface ChatApiClient extends ChannelEndpoints, MessageEndpoints, MessageOperationEndpoints, PresenceEndpoints, ActivityEndpoints {
+export interface ChatApiClient extends ChannelEndpoints, MessageEndpoints, MessageOperationEndpoints, PresenceEndpoints, ActivityEndpoints, PollEndpoints {
   buildChatUrl(...parts: UrlPart[]): string;
 }
 
@@ -21,6 +22,7 @@ export function createChatApiClient(baseUrl: string = chatApiUrl): ChatApiClient
     ...createMessageOperationEndpoints(buildChatUrl),
     ...createPresenceEndpoints(buildChatUrl),
     ...createActivityEndpoints(buildChatUrl),
+    ...createPollEndpoints(buildChatUrl),
   };
 }
 

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import type { TiptapEditorHTMLElement } from "@tiptap/core";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { WireMessage } from "../api/chat/messages";
 import { CorvaneApiError } from "../api/request";
@@ -67,7 +68,7 @@ describe("ChatArea", () => {
     expect(first.innerHTML).not.toContain("script");
     expect(first.innerHTML).not.toContain("onclick");
     expect(within(first).getByText("all").tagName).toBe("STRONG");
-    expect(within(first).getByRole("button", { name: "Ada Lovelace" })).toBeTruthy();
+    expect(await within(first).findByRole("button", { name: "Ada Lovelace" })).toBeTruthy();
     expect(within(document.getElementById("message-2") as HTMLElement).queryByRole("button", { name: "Ada Lovelace" })).toBeNull();
     expect(within(document.getElementById("message-3") as HTMLElement).getByRole("button", { name: "You" })).toBeTruthy();
   });
@@ -77,8 +78,10 @@ describe("ChatArea", () => {
       wire(1, { user_id: "u1", timestamp: T0 }),
       wire(2, { user_id: "", is_bot: true, bot_name: "GitHub", timestamp: T0 + 1000 }),
     ]);
-    expect(within(document.getElementById("message-2") as HTMLElement).getByRole("button", { name: "GitHub" })).toHaveProperty("disabled", true);
-    fireEvent.click(screen.getByRole("button", { name: "Ada Lovelace" }));
+    const bot = document.getElementById("message-2") as HTMLElement;
+    expect(within(bot).getByText("GitHub")).toBeTruthy();
+    expect(within(bot).queryByRole("button", { name: /GitHub/ })).toBeNull();
+    fireEvent.click(await screen.findByRole("button", { name: "Ada Lovelace" }));
     const panel = await screen.findByRole("complementary", { name: "Profile" });
     expect(await within(panel).findByText("ada@example.com", { selector: "p" })).toBeTruthy();
     expect(loadProfile).toHaveBeenCalledWith("u1", expect.any(AbortSignal));
@@ -99,11 +102,16 @@ describe("ChatArea", () => {
   it("sends from the composer at once and offers Retry when the send fails", async () => {
     const { sendDependencies, answer, store } = await renderChannel([]);
     vi.spyOn(console, "error").mockImplementation(() => {});
-    const field = screen.getByRole("textbox", { name: "Message #general" });
-    fireEvent.change(field, { target: { value: "a < b\nsecond line" } });
-    fireEvent.click(screen.getByRole("button", { name: "Send" }));
-    expect(sendDependencies.api.addMessage).toHaveBeenCalledWith({ token: "tok", channelId: "c1", text: "<p>a &lt; b<br>second line</p>" });
-    expect((field as HTMLTextAreaElement).value).toBe("");
+    // The editor loads in its own chunk; until then a disabled placeholder holds its place.
+    const field = await waitFor(() => {
+      const editor = screen.getByRole("textbox", { name: "Message #general" }) as TiptapEditorHTMLElement;
+      if (!editor.editor) throw new Error("the editor has not loaded yet");
+      return editor;
+    }, { timeout: 15_000 });
+    act(() => void field.editor?.commands.setContent("<p>a &lt; b</p><p>second line</p>", { emitUpdate: true }));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Send" })));
+    expect(sendDependencies.api.addMessage).toHaveBeenCalledWith({ token: "tok", channelId: "c1", text: "<p>a &lt; b</p><p>second line</p>" });
+    expect(field.editor?.getHTML()).toBe("<p></p>");
     expect(document.getElementById("message-temp-r1")?.textContent).toContain("a < b");
     await act(async () => {
       answer.reject(new Error("Service unavailable"));

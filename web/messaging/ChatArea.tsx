@@ -10,7 +10,8 @@ import type { Message } from "./messageTypes";
 import { MessageOperationsContext } from "./operations/MessageOperationsContext";
 import type { MessageOperations } from "./operations/messageOperations";
 import { messageOperations } from "./operations/operationsInstance";
-import { PlainComposer } from "./PlainComposer";
+import type { ComposerSend } from "./composer/ChannelComposer";
+import { ComposerSlot } from "./composer/ComposerSlot";
 import { ProfilePanel } from "./ProfilePanel";
 import { ProfilePanelStore, type ProfileLoader } from "./profilePanelStore";
 import { retryMessage, sendMessage, type SendDependencies } from "./sendFlow";
@@ -38,6 +39,12 @@ const defaultSendDependencies: SendDependencies = {
 };
 
 const NO_MEMBERS: readonly ChatMember[] = [];
+
+function createPoll(channelId: string, question: string, options: string[]): Promise<void> {
+  const token = getStoredToken();
+  if (!token) return Promise.reject(new Error("No auth token found"));
+  return chatApi.createPoll({ token, channelId, question, options });
+}
 const NO_MESSAGES: readonly Message[] = [];
 
 export function ChatArea({
@@ -83,8 +90,9 @@ export function ChatArea({
   useEffect(() => () => profiles.close(), [channel.id, profiles]);
   const openProfile = useCallback((userId: string) => profiles.open(userId), [profiles]);
 
-  const handleSend = useCallback(
-    (html: string, clear: () => void) => void sendMessage(store, sendDependencies, { text: html }, clear).done,
+  const handleSend = useCallback<ComposerSend>(
+    (html, attachmentIds, { onAccepted, onUnsent }) =>
+      void sendMessage(store, sendDependencies, { text: html, attachmentIds, onUnsent }, onAccepted).done,
     [store, sendDependencies],
   );
   const handleRetry = useCallback((id: string) => void retryMessage(store, sendDependencies, id), [store, sendDependencies]);
@@ -116,7 +124,7 @@ export function ChatArea({
             onOpenProfile={openProfile}
           />
         </MessageOperationsContext.Provider>
-        <PlainComposer conversationLabel={conversationLabel(channel)} disabled={loading} onSend={handleSend} />
+        <ComposerSlot channel={channel} members={members} loading={loading} send={handleSend} createPoll={createPoll} getToken={sendDependencies.getToken} />
       </section>
       <ThreadPanel operations={operations} members={memberMap} currentUserId={currentUserId} />
       {profileUserId && (

@@ -20,6 +20,11 @@ export interface SendDependencies {
 export interface OutgoingMessage {
   text: string;
   attachmentIds?: string[];
+  /**
+   * A message with attachments has no item to mark failed: after the alert the
+   * composer takes its text and uploaded files back, so nothing is lost.
+   */
+  onUnsent?(): void;
 }
 
 /** A refused token ends the session: nothing is left to mark failed or to retry. */
@@ -69,7 +74,10 @@ export function sendMessage(
       if (endsSession(deps, error)) return;
       const message = failureMessage(error, "Unknown error");
       if (tempId) store.markMessageAsFailed(tempId, message, channelId);
-      else deps.alert(`Failed to send message: ${message}`);
+      else {
+        deps.alert(`Failed to send message: ${message}`);
+        outgoing.onUnsent?.();
+      }
     }
   })();
   return { accepted: true, done };

@@ -25,6 +25,8 @@ export interface UploadRunOptions {
   readBase64(file: Blob): Promise<string>;
   /** Told of every status change, so the list can show it. */
   onChange(id: string, patch: PendingPatch): void;
+  /** Turns a file into the one to send (HEIC photos go out as JPEG); a rejection fails that file. */
+  prepareFile?(file: File): Promise<File>;
 }
 
 export const MISSING_TOKEN = "Missing access token for uploads";
@@ -54,7 +56,7 @@ export function applyPatch(list: readonly PendingUpload[], id: string, patch: Pe
  * list order; rejects with the first failure (that file marked "error").
  */
 export async function runUploads(files: readonly PendingUpload[], options: UploadRunOptions): Promise<UploadedAttachment[]> {
-  const { token, target, request, readBase64, onChange } = options;
+  const { token, target, request, readBase64, onChange, prepareFile } = options;
   if (!token) throw new Error(MISSING_TOKEN);
   const attachments: UploadedAttachment[] = [];
   for (const entry of files) {
@@ -64,12 +66,14 @@ export async function runUploads(files: readonly PendingUpload[], options: Uploa
     }
     onChange(entry.id, { status: "uploading" });
     try {
+      const prepared = prepareFile && entry.file instanceof File ? await prepareFile(entry.file) : null;
+      const file = prepared ?? entry.file;
       const body: UploadBody = {
         targetType: target.type,
         targetId: target.id,
-        fileName: entry.name,
-        contentType: entry.file.type || "application/octet-stream",
-        fileData: await readBase64(entry.file),
+        fileName: prepared ? prepared.name : entry.name,
+        contentType: file.type || "application/octet-stream",
+        fileData: await readBase64(file),
       };
       const attachment = await request(token, body);
       onChange(entry.id, { status: "success", attachment });

@@ -11,10 +11,12 @@ export interface ReactionPickerProps {
   onPick(emoji: string): void;
   trigger?: ReactNode;
   className?: string;
+  /** Each emoji's title: "React with" and the emoji, or the composer's "Insert". */
+  pickTitle?: string;
 }
 
 /** "Add reaction": a one-row palette; picking closes it. */
-export function ReactionPicker({ open, onOpenChange, onPick, trigger, className }: ReactionPickerProps) {
+export function ReactionPicker({ open, onOpenChange, onPick, trigger, className, pickTitle = "React with" }: ReactionPickerProps) {
   return (
     <Popover.Root open={open} onOpenChange={onOpenChange}>
       <Popover.Trigger asChild>
@@ -36,7 +38,7 @@ export function ReactionPicker({ open, onOpenChange, onPick, trigger, className 
             <button
               key={emoji}
               type="button"
-              title={`React with ${emoji}`}
+              title={`${pickTitle} ${emoji}`}
               className="rounded-md px-1.5 py-1 text-lg leading-none hover:bg-surface-sunken"
               onClick={() => {
                 onPick(emoji);

@@ -11,7 +11,7 @@ export interface InlineEditorProps {
 
 // The rich-text editor is most of the workspace's script weight and only an edit needs
 // it, so it loads in a chunk of its own on the first edit.
-const RichInlineEditor = lazy(async () => ({ default: (await import("./RichInlineEditor")).RichInlineEditor }));
+const RichInlineEditor = lazy(async () => ({ default: (await import("../composer/InlineMessageEditor")).InlineMessageEditor }));
 
 /** A small rich-text editor for edits, so a message keeps its formatting. Enter saves, Shift+Enter breaks the line. */
 export function InlineEditor(props: InlineEditorProps) {

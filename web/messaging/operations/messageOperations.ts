@@ -25,7 +25,7 @@ export interface MessageOperationsDeps {
 
 type RealtimeSubscriptions = Pick<
   RealtimeClient,
-  "onMessagePinned" | "onMessageUnpinned" | "onThreadAdded" | "onThreadEdited" | "onThreadDeleted" | "onReactionToggled"
+  "onMessagePinned" | "onMessageUnpinned" | "onThreadAdded" | "onThreadEdited" | "onThreadDeleted" | "onReactionToggled" | "onAttachmentTranscodeUpdated"
 >;
 
 /**
@@ -174,6 +174,9 @@ export class MessageOperations {
         this.threads.threadDeleted(channelId, threadId);
         if (parentMessageId) this.replyRemoved(channelId, parentMessageId);
       }),
+      realtime.onAttachmentTranscodeUpdated((channelId, attachment, _messageIds, threadReplyIds, parentMessageIds) =>
+        this.threads.attachmentTranscodeUpdated(channelId, attachment, threadReplyIds, parentMessageIds),
+      ),
       realtime.onReactionToggled((channelId, messageId, reactions) =>
         this.threads.reactionToggled(channelId, messageId, reactionsOf(reactions)),
       ),

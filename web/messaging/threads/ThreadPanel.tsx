@@ -1,9 +1,8 @@
-import { Send, X } from "lucide-react";
-import { useEffect, useLayoutEffect, useRef, useState, type FormEvent } from "react";
+import { X } from "lucide-react";
+import { lazy, Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import type { ChatMember } from "../authors";
 import type { MessageOperations } from "../operations/messageOperations";
-import { plainTextToMessageHtml } from "../plainComposerText";
 import { sanitizeMessageHtml } from "../sanitizeMessageHtml";
 import { replyCountLabel } from "./replyRules";
 import { ThreadReplyItem } from "./ThreadReplyItem";
@@ -14,9 +13,13 @@ export interface ThreadPanelProps {
   currentUserId: string | null;
 }
 
+// The reply editor loads with the composer's chunk, on the first thread opened.
+const ThreadComposer = lazy(() => import("../composer/ThreadComposer"));
+
 /** Beside the channel: the selected message's replies and a composer for more. */
 export function ThreadPanel({ operations, members, currentUserId }: ThreadPanelProps) {
   const { selected, replies, loading } = useStore(operations.threads.state);
+  const memberList = useMemo(() => [...members.values()], [members]);
   const [open, setOpen] = useState(false);
   useEffect(() => {
     if (!selected) {
@@ -50,7 +53,14 @@ export function ThreadPanel({ operations, members, currentUserId }: ThreadPanelP
           </button>
         </header>
         <ReplyList operations={operations} members={members} currentUserId={currentUserId} channelId={selected.channelId} parentText={selected.messageText} replies={replies} loading={loading} />
-        <ReplyComposer onSend={(text) => void operations.threads.sendReply(plainTextToMessageHtml(text.trim()))} />
+        <Suspense fallback={<div className="h-28 shrink-0 border-t border-hair" aria-busy="true" />}>
+          <ThreadComposer
+            channelId={selected.channelId}
+            parentId={selected.messageId}
+            members={memberList}
+            sendReply={(html, attachments) => void operations.threads.sendReply(html, attachments)}
+          />
+        </Suspense>
       </div>
     </aside>
   );
@@ -99,42 +109,5 @@ function ReplyList({
         </>
       )}
     </div>
-  );
-}
-
-/** Plain until the rich composer serves threads too. */
-function ReplyComposer({ onSend }: { onSend(text: string): void }) {
-  const [text, setText] = useState("");
-  const submit = (event?: FormEvent) => {
-    event?.preventDefault();
-    if (text.trim() === "") return;
-    onSend(text);
-    setText("");
-  };
-  return (
-    <form onSubmit={submit} className="flex shrink-0 items-end gap-2 border-t border-hair p-3">
-      <textarea
-        value={text}
-        onChange={(event) => setText(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Enter" && !event.shiftKey) {
-            event.preventDefault();
-            submit();
-          }
-        }}
-        rows={1}
-        placeholder="Reply in thread..."
-        aria-label="Reply in thread..."
-        className="min-h-9 flex-1 resize-none rounded-md border border-hair bg-surface px-3 py-2 text-sm text-ink outline-none focus:border-hair-strong"
-      />
-      <button
-        type="submit"
-        aria-label="Send reply"
-        disabled={text.trim() === ""}
-        className="flex size-9 items-center justify-center rounded-md bg-accent text-ink-inverse disabled:opacity-40"
-      >
-        <Send className="size-4" strokeWidth={1.75} />
-      </button>
-    </form>
   );
 }

@@ -1,7 +1,8 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { MessageOperationEndpoints, WireRecord } from "../../api/chat/messageOperations";
 import { failureMessage } from "../../api/request";
-import type { Reaction } from "../messageTypes";
+import type { Attachment, Reaction } from "../messageTypes";
+import { applyTranscodeUpdate } from "../realtimeEffects";
 import { keepReactionOrder } from "../reconcile";
 import { withCurrentUser } from "../normalise";
 import {
@@ -114,12 +115,12 @@ export class ThreadStore {
     }
   }
 
-  /** Appends the optimistic reply and sends it; resolves when the send settled. */
-  async sendReply(rawText: string): Promise<void> {
+  /** Appends the optimistic reply (with its uploaded files) and sends it; resolves when the send settled. */
+  async sendReply(rawText: string, attachments: readonly Attachment[] = []): Promise<void> {
     const selected = this.snapshot.selected;
     const userId = this.deps.getUserId();
     const text = rawText.trim();
-    if (!selected || !userId || text === "") return;
+    if (!selected || !userId || (text === "" && attachments.length === 0)) return;
     let id: string;
     try {
       id = TEMP_THREAD_PREFIX + this.randomId();
@@ -138,11 +139,11 @@ export class ThreadStore {
       timestamp: this.now(),
       edited: false,
       deleted: false,
-      attachments: [],
+      attachments: [...attachments],
       reactions: [],
       author: null,
       _optimistic: true,
-      _attachmentIds: [],
+      _attachmentIds: attachments.map((attachment) => attachment.id),
     };
     this.setReplies((replies) => [...replies, reply]);
     await this.send(selected, reply);
@@ -206,6 +207,25 @@ export class ThreadStore {
     if (!this.isOpen(channelId) || !this.snapshot.replies.some((reply) => reply.id === threadId)) return;
     this.log.log("[useThreads] Received thread deletion via WebSocket");
     this.setReplies((replies) => replies.filter((reply) => reply.id !== threadId));
+  }
+
+  /** A finished transcode of a reply's file: every reply (or only the listed ones) takes the new fields. */
+  attachmentTranscodeUpdated(channelId: string, attachment: WireRecord, threadReplyIds: readonly string[], parentMessageIds: readonly string[]): void {
+    const selected = this.snapshot.selected;
+    if (!this.isOpen(channelId) || !selected) return;
+    if (parentMessageIds.length > 0 && !parentMessageIds.includes(selected.messageId)) return;
+    const attachmentId = String(attachment.id ?? "");
+    if (!attachmentId) return;
+    this.setReplies((replies) => {
+      let changed = false;
+      const next = replies.map((reply) => {
+        if (threadReplyIds.length > 0 && !threadReplyIds.includes(reply.id)) return reply;
+        if (!reply.attachments.some((entry) => entry.id === attachmentId)) return reply;
+        changed = true;
+        return { ...reply, attachments: reply.attachments.map((entry) => (entry.id === attachmentId ? applyTranscodeUpdate(entry, attachment) : entry)) };
+      });
+      return changed ? next : replies;
+    });
   }
 
   reactionToggled(channelId: string, replyId: string, reactions: readonly Reaction[]): void {

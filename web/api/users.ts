@@ -38,3 +38,9 @@ export async function fetchUserProfile(token: string, userId: string, signal?: A
   });
   return z.object({ user: userProfileSchema }).parse(answer).user;
 }
+
+/** The summary behind a message author's name; its failure text is the author lookup's own. */
+export async function fetchUserSummary(token: string, userId: string): Promise<UserProfile> {
+  const answer = await requestJson(buildApiUrl("users", userId), { token, fallbackError: "Failed to fetch user" });
+  return z.object({ user: userProfileSchema }).parse(answer).user;
+}

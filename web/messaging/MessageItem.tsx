@@ -1,18 +1,29 @@
-import { memo, useMemo } from "react";
+import { memo, useCallback, useSyncExternalStore } from "react";
 import { cn } from "../app/ui/cn";
-import type { Author } from "./authors";
+import { messageAuthor } from "./authors";
 import { Avatar } from "./Avatar";
 import { CallCard } from "./CallCard";
 import type { CallCardInfo } from "./callNotices";
+import type { ChannelStore } from "./channelStore";
 import type { Message } from "./messageTypes";
-import { sanitizeMessageHtml } from "./sanitizeMessageHtml";
 import { useMessageItemOperations } from "./operations/useMessageItemOperations";
+import { appLogoFor } from "./render/appLogos";
+import { Attachments } from "./render/Attachments";
+import { Blocks } from "./render/Blocks";
+import { readBlocks } from "./render/blocks";
+import { MessageText } from "./render/MessageText";
+import { sameItemProps } from "./render/messageItemMemo";
+import { httpUrl } from "./render/safeUrl";
+import { useUserSummary } from "./render/useUserSummary";
 
 export interface MessageItemProps {
   message: Message;
   call: CallCardInfo | null;
   showHeader: boolean;
-  author: Author;
+  currentUserId: string | null;
+  channelId?: string;
+  /** The store the message lives in; the item reads its live record (reactions, threads) from it. */
+  store?: ChannelStore;
   /** Lit for a moment after a jump brought the reader here. */
   highlighted?: boolean;
   onRetry(messageId: string): void;
@@ -20,10 +31,19 @@ export interface MessageItemProps {
 }
 
 const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit" });
+const noSubscription = () => () => {};
 
-function MessageItemView({ message, call, showHeader, author, highlighted = false, onRetry, onOpenProfile }: MessageItemProps) {
-  const html = useMemo(() => sanitizeMessageHtml(message.text), [message.text]);
+function useLiveMessage(store: ChannelStore | undefined, message: Message): Message {
+  const read = useCallback(() => store?.state.getState().messages.get(message.id), [store, message.id]);
+  const live = useSyncExternalStore(store ? store.state.subscribe : noSubscription, read, read);
+  return live && live.id === message.id ? live : message;
+}
+
+function MessageItemView({ message: given, call, showHeader, currentUserId, store, highlighted = false, onRetry, onOpenProfile }: MessageItemProps) {
+  const message = useLiveMessage(store, given);
   const operations = useMessageItemOperations(message);
+  const user = useUserSummary(message.isBot ? null : message.userId);
+  const author = messageAuthor(message, user, currentUserId);
   const time = timeFormat.format(message.timestamp);
   const canOpenProfile = !message.isBot && message.userId !== "";
   const openProfile = () => {
@@ -37,6 +57,10 @@ function MessageItemView({ message, call, showHeader, author, highlighted = fals
       </div>
     );
   }
+
+  const avatarImage = message.isBot ? (appLogoFor(message.botName) ?? httpUrl(message.botAvatarUrl)) : null;
+  const avatar = <Avatar userId={message.userId} initials={author.initials} kind={author.kind} imageUrl={avatarImage} />;
+  const blocks = readBlocks(message.blocks);
 
   return (
     <div
@@ -53,9 +77,13 @@ function MessageItemView({ message, call, showHeader, author, highlighted = fals
     >
       <div className="w-10 shrink-0">
         {showHeader ? (
-          <button type="button" onClick={openProfile} disabled={!canOpenProfile} className="rounded-md" aria-label={`Open profile of ${author.name}`}>
-            <Avatar userId={message.userId} initials={author.initials} kind={author.kind} imageUrl={message.isBot ? message.botAvatarUrl : null} />
-          </button>
+          canOpenProfile ? (
+            <button type="button" onClick={openProfile} className="rounded-md" aria-label={`Open profile of ${author.name}`}>
+              {avatar}
+            </button>
+          ) : (
+            avatar
+          )
         ) : (
           <time className="invisible block pt-0.5 text-right text-[11px] text-ink-subtle group-hover:visible">{time}</time>
         )}
@@ -63,14 +91,13 @@ function MessageItemView({ message, call, showHeader, author, highlighted = fals
       <div className="min-w-0 flex-1">
         {showHeader && (
           <div className="flex items-baseline gap-2">
-            <button
-              type="button"
-              onClick={openProfile}
-              disabled={!canOpenProfile}
-              className="text-sm font-semibold text-ink enabled:hover:underline disabled:cursor-default"
-            >
-              {author.name}
-            </button>
+            {canOpenProfile ? (
+              <button type="button" onClick={openProfile} className="text-sm font-semibold text-ink hover:underline">
+                {author.name}
+              </button>
+            ) : (
+              <span className="text-sm font-semibold text-ink">{author.name}</span>
+            )}
             {message.isBot && <span className="rounded bg-surface-sunken px-1 text-[10px] font-medium uppercase text-ink-muted">App</span>}
             <time className="text-xs text-ink-subtle">{time}</time>
             <SendState message={message} onRetry={onRetry} />
@@ -84,10 +111,12 @@ function MessageItemView({ message, call, showHeader, author, highlighted = fals
         {operations.editor ??
           (call ? (
             <CallCard call={call} />
+          ) : blocks.length > 0 ? (
+            <Blocks message={message} currentUserId={currentUserId} actions={operations.actions} />
           ) : (
-            <div className="message-body break-words text-sm leading-relaxed text-ink" dangerouslySetInnerHTML={{ __html: html }} />
+            <MessageText text={message.text} />
           ))}
-        {operations.poll}
+        <Attachments attachments={message.attachments} />
         {operations.footer}
       </div>
       {operations.chrome}
@@ -112,4 +141,4 @@ function SendState({ message, onRetry }: { message: Message; onRetry(id: string)
   return null;
 }
 
-export const MessageItem = memo(MessageItemView);
+export const MessageItem = memo(MessageItemView, sameItemProps);

@@ -2,7 +2,7 @@ import { memo, useCallback, useMemo, useRef, useState, type CSSProperties, type 
 import { useStore } from "zustand";
 import { defaultRangeExtractor, measureElement, observeElementRect, useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import { Spinner } from "../app/ui/Spinner";
-import { AuthorDirectory, type ChatMember } from "./authors";
+import type { ChatMember } from "./authors";
 import { foldCallNotices } from "./callNotices";
 import type { ChannelStore } from "./channelStore";
 import { regroup, type GroupedItems } from "./dayGroups";
@@ -26,6 +26,7 @@ export interface MessageListProps {
   error: string | null;
   /** The channel introduction at the top of history. */
   intro: ReactNode;
+  /** The workspace's members (mentions, presence); authors come from the user lookup. */
   members: ReadonlyMap<string, ChatMember>;
   currentUserId: string | null;
   getToken(): string | null;
@@ -60,7 +61,7 @@ function measureRow(element: HTMLDivElement, entry: ResizeObserverEntry | undefi
  * far away are placed at their real height. The day divider of the top row stays pinned.
  */
 export function MessageList(props: MessageListProps) {
-  const { store, channelId, messages, loading, loadingOlder, error, intro, members, currentUserId, getToken, onRetry, onOpenProfile } = props;
+  const { store, channelId, messages, loading, loadingOlder, error, intro, currentUserId, getToken, onRetry, onOpenProfile } = props;
   const scrollerRef = useRef<HTMLDivElement>(null);
   const sentinelRef = useRef<HTMLDivElement>(null);
   const headerRef = useRef<HTMLDivElement>(null);
@@ -159,7 +160,6 @@ export function MessageList(props: MessageListProps) {
     },
   });
 
-  const authors = useMemo(() => new AuthorDirectory(), []);
   const virtualRows = virtualizer.getVirtualItems();
 
   return (
@@ -198,7 +198,9 @@ export function MessageList(props: MessageListProps) {
                     message={row.item.message}
                     call={row.item.call}
                     showHeader={row.showHeader}
-                    author={authors.lookup(row.item.message, members, currentUserId)}
+                    currentUserId={currentUserId}
+                    channelId={channelId}
+                    store={store}
                     highlighted={jump.litId === row.key}
                     onRetry={onRetry}
                     onOpenProfile={onOpenProfile}

@@ -25,8 +25,11 @@ export interface Author {
   kind: "self" | "bot" | "member";
 }
 
-function memberFullName(member: ChatMember | undefined): string {
-  return `${member?.first_name ?? ""} ${member?.last_name ?? ""}`.trim();
+/** What the author lookup knows of a person (the user summary of the main service). */
+export interface AuthorSummary {
+  firstName?: string | null;
+  lastName?: string | null;
+  fullName?: string | null;
 }
 
 function wordInitials(name: string, fallback: string): string {
@@ -39,41 +42,39 @@ function wordInitials(name: string, fallback: string): string {
   return letters ? letters.toUpperCase() : fallback;
 }
 
-export function messageAuthor(
-  message: Pick<Message, "userId" | "isBot" | "botName">,
-  members: ReadonlyMap<string, ChatMember>,
-  currentUserId: string | null,
-): Author {
-  if (message.isBot) {
-    const name = message.botName?.trim() || "App";
-    return { name, initials: wordInitials(name, "AP"), kind: "bot" };
-  }
-  const id = message.userId;
-  if (!id) return { name: "Unknown User", initials: "UN", kind: "member" };
-  const member = members.get(id);
-  const first = member?.first_name?.trim() ?? "";
-  const last = member?.last_name?.trim() ?? "";
-  const initials = first && last ? `${first[0]}${last[0]}` : first ? first.slice(0, 2) : id.slice(0, 2);
-  const name = id === currentUserId ? "You" : memberFullName(member) || member?.email?.trim() || id.slice(0, 8);
-  return { name, initials: initials.toUpperCase(), kind: id === currentUserId ? "self" : "member" };
+/** A bot speaks under its own name, else "App". */
+export function botAuthor(botName: string | null | undefined): Author {
+  const name = botName?.trim() || "App";
+  return { name, initials: wordInitials(name, "AP"), kind: "bot" };
 }
 
-/**
- * One author record per distinct look (name, initials, kind): rows memoised on it are
- * not drawn again when the member list is replaced for something a row does not show,
- * such as a presence change.
- */
-export class AuthorDirectory {
-  private readonly shared = new Map<string, Author>();
+export function personInitials(userId: string, user: AuthorSummary | undefined): string {
+  if (!userId) return "UN";
+  const first = user?.firstName?.trim() ?? "";
+  const last = user?.lastName?.trim() ?? "";
+  const initials = first && last ? `${first[0]}${last[0]}` : first ? first.slice(0, 2) : userId.slice(0, 2);
+  return initials.toUpperCase();
+}
 
-  lookup(message: Pick<Message, "userId" | "isBot" | "botName">, members: ReadonlyMap<string, ChatMember>, currentUserId: string | null): Author {
-    const author = messageAuthor(message, members, currentUserId);
-    const key = `${author.kind}\u0000${author.name}\u0000${author.initials}`;
-    const existing = this.shared.get(key);
-    if (existing) return existing;
-    this.shared.set(key, author);
-    return author;
-  }
+export function personName(userId: string, user: AuthorSummary | undefined, currentUserId: string | null): string {
+  if (!userId) return "Unknown User";
+  if (userId === currentUserId) return "You";
+  return user?.fullName?.trim() || userId.slice(0, 8);
+}
+
+/** Name, initials and look of a message's author, from the user summary when it is known. */
+export function messageAuthor(
+  message: Pick<Message, "userId" | "isBot" | "botName">,
+  user: AuthorSummary | undefined,
+  currentUserId: string | null,
+): Author {
+  if (message.isBot) return botAuthor(message.botName);
+  const id = message.userId;
+  return {
+    name: personName(id, user, currentUserId),
+    initials: personInitials(id, user),
+    kind: id && id === currentUserId ? "self" : "member",
+  };
 }
 
 /** A direct conversation is named after the other member: name, else email, else the channel name without "DM-". */

@@ -10,8 +10,6 @@ import { MessageOperationsContext } from "./MessageOperationsContext";
 
 afterEach(cleanup);
 
-const author = { name: "Ada", initials: "AL", kind: "member" as const };
-
 function setup(messages: Message[]) {
   const byId = new Map(messages.map((message) => [message.id, message]));
   const channelStore = {
@@ -38,7 +36,7 @@ function setup(messages: Message[]) {
     <MessageOperationsContext.Provider value={{ operations, currentUserId: "u1", members: new Map() }}>
       {messages.map((message) => (
         <Profiler key={message.id} id={message.id} onRender={() => count(message.id)}>
-          <MessageItem message={message} call={null} showHeader author={author} onRetry={vi.fn()} onOpenProfile={vi.fn()} />
+          <MessageItem message={message} call={null} showHeader currentUserId="u1" onRetry={vi.fn()} onOpenProfile={vi.fn()} />
         </Profiler>
       ))}
     </MessageOperationsContext.Provider>,

@@ -1,17 +1,19 @@
 import { messageAuthor, type ChatMember } from "../authors";
+import { useUserSummary } from "../render/useUserSummary";
 import { Avatar } from "../Avatar";
 import { replyCountLabel } from "../threads/replyRules";
 
 export interface ThreadSummaryProps {
   count: number;
   participantIds: readonly string[];
-  members: ReadonlyMap<string, ChatMember>;
+  /** Kept for callers; names come from the user lookup. */
+  members?: ReadonlyMap<string, ChatMember>;
   currentUserId: string | null;
   onOpen(): void;
 }
 
 /** Under a message with replies: who replied, how many, and the way in. */
-export function ThreadSummary({ count, participantIds, members, currentUserId, onOpen }: ThreadSummaryProps) {
+export function ThreadSummary({ count, participantIds, currentUserId, onOpen }: ThreadSummaryProps) {
   if (count <= 0) return null;
   return (
     <button
@@ -21,13 +23,17 @@ export function ThreadSummary({ count, participantIds, members, currentUserId, o
       data-testid="thread-summary"
     >
       <span className="flex -space-x-1">
-        {participantIds.slice(0, 3).map((id) => {
-          const author = messageAuthor({ userId: id, isBot: false, botName: null }, members, currentUserId);
-          return <Avatar key={id} userId={id} initials={author.initials} kind={author.kind} size={20} className="ring-2 ring-surface" />;
-        })}
+        {participantIds.slice(0, 3).map((id) => (
+          <ParticipantAvatar key={id} userId={id} currentUserId={currentUserId} />
+        ))}
       </span>
       <span className="font-semibold text-signal">{replyCountLabel(count)}</span>
       <span className="text-ink-subtle">View thread</span>
     </button>
   );
+}
+
+function ParticipantAvatar({ userId, currentUserId }: { userId: string; currentUserId: string | null }) {
+  const author = messageAuthor({ userId, isBot: false, botName: null }, useUserSummary(userId), currentUserId);
+  return <Avatar userId={userId} initials={author.initials} kind={author.kind} size={20} className="ring-2 ring-surface" />;
 }

@@ -2,7 +2,7 @@ import { Bookmark, Pin } from "lucide-react";
 import { useCallback, useState, type MouseEvent, type ReactNode } from "react";
 import { getStoredToken } from "../../api/session/storage";
 import type { Message } from "../messageTypes";
-import { PollSections } from "../polls/PollSections";
+import type { BlockActionDeps } from "../polls/PollSections";
 import { ConfirmDeleteDialog } from "./ConfirmDeleteDialog";
 import { InlineEditor } from "./InlineEditor";
 import { MessageActionBar } from "./MessageActionBar";
@@ -16,8 +16,8 @@ export interface MessageItemOperations {
   chrome: ReactNode;
   /** The inline editor while editing, else null. */
   editor: ReactNode;
-  /** Poll option rows for a poll message. */
-  poll: ReactNode;
+  /** How the message's block buttons (poll votes) send their action; null while it cannot. */
+  actions: BlockActionDeps | null;
   /** Reaction chips and the thread summary. */
   footer: ReactNode;
 }
@@ -26,7 +26,7 @@ const NONE: MessageItemOperations = {
   hoverProps: { onMouseEnter: () => {}, onMouseLeave: () => {} },
   chrome: null,
   editor: null,
-  poll: null,
+  actions: null,
   footer: null,
 };
 
@@ -114,18 +114,11 @@ export function useMessageItemOperations(message: Message): MessageItemOperation
     />
   ) : null;
 
-  const poll =
-    message.pollData && Array.isArray(message.blocks) ? (
-      <PollSections
-        message={message}
-        currentUserId={currentUserId}
-        deps={{
-          api: ops.api,
-          getToken: getStoredToken,
-          updateMessage: (messageId, partial) => ops.channelStore.updateMessage(messageId, partial),
-        }}
-      />
-    ) : null;
+  const actions: BlockActionDeps = {
+    api: ops.api,
+    getToken: getStoredToken,
+    updateMessage: (messageId, partial) => ops.channelStore.updateMessage(messageId, partial),
+  };
 
   const footer = (
     <>
@@ -146,5 +139,5 @@ export function useMessageItemOperations(message: Message): MessageItemOperation
     </>
   );
 
-  return { hoverProps: { onMouseEnter, onMouseLeave }, chrome, editor, poll, footer };
+  return { hoverProps: { onMouseEnter, onMouseLeave }, chrome, editor, actions, footer };
 }

@@ -67,32 +67,45 @@ export interface PollOptionView {
 
 const COUNT_PATTERN = /(\d+)%\s+\((\d+)\s+vote[s]?\)/;
 
-/** Reads the option sections of a poll's blocks (label line, bar line, vote button). */
+/** Reads one "poll_option_<id>" section (label line, bar line, vote button); null for other blocks. */
+export function pollOptionOf(block: unknown, pollData: PollData | undefined): PollOptionView | null {
+  if (!isRecord(block)) return null;
+  const blockId = typeof block.block_id === "string" ? block.block_id : "";
+  if (block.type !== "section" || !blockId.startsWith(OPTION_BLOCK_PREFIX)) return null;
+  const optionId = blockId.slice(OPTION_BLOCK_PREFIX.length);
+  const body = isRecord(block.text) && typeof block.text.text === "string" ? block.text.text : "";
+  const [label = "", barLine = ""] = body.split("\n");
+  const cells = /^[▓░]*/.exec(barLine)?.[0] ?? "";
+  const counts = COUNT_PATTERN.exec(barLine);
+  const accessory = isRecord(block.accessory) ? block.accessory : null;
+  const button =
+    accessory && accessory.type === "button" && typeof accessory.action_id === "string" && accessory.url === undefined
+      ? { actionId: accessory.action_id, value: typeof accessory.value === "string" ? accessory.value : "" }
+      : null;
+  const option = (pollData?.options ?? []).filter(isRecord).find((entry) => String(entry.id) === optionId);
+  const voters = Array.isArray(option?.voters)
+    ? option.voters.filter(isRecord).map((voter) => ({
+        userId: String(voter.userId ?? ""),
+        name: `${String(voter.firstName ?? "")} ${String(voter.lastName ?? "")}`.trim(),
+      }))
+    : [];
+  return { optionId, label, cells, percent: Number(counts?.[1] ?? 0), votes: Number(counts?.[2] ?? 0), button, voters };
+}
+
+/** Reads the option sections of a poll's blocks. */
 export function pollOptions(blocks: unknown, pollData: PollData | undefined): PollOptionView[] {
   if (!Array.isArray(blocks)) return [];
-  const options = (pollData?.options ?? []).filter(isRecord);
-  return blocks.filter(isRecord).flatMap((block) => {
-    const blockId = typeof block.block_id === "string" ? block.block_id : "";
-    if (block.type !== "section" || !blockId.startsWith(OPTION_BLOCK_PREFIX)) return [];
-    const optionId = blockId.slice(OPTION_BLOCK_PREFIX.length);
-    const body = isRecord(block.text) && typeof block.text.text === "string" ? block.text.text : "";
-    const [label = "", barLine = ""] = body.split("\n");
-    const cells = /^[▓░]*/.exec(barLine)?.[0] ?? "";
-    const counts = COUNT_PATTERN.exec(barLine);
-    const accessory = isRecord(block.accessory) ? block.accessory : null;
-    const button =
-      accessory && accessory.type === "button" && typeof accessory.action_id === "string" && accessory.url === undefined
-        ? { actionId: accessory.action_id, value: typeof accessory.value === "string" ? accessory.value : "" }
-        : null;
-    const option = options.find((entry) => String(entry.id) === optionId);
-    const voters = Array.isArray(option?.voters)
-      ? option.voters.filter(isRecord).map((voter) => ({
-          userId: String(voter.userId ?? ""),
-          name: `${String(voter.firstName ?? "")} ${String(voter.lastName ?? "")}`.trim(),
-        }))
-      : [];
-    return [{ optionId, label, cells, percent: Number(counts?.[1] ?? 0), votes: Number(counts?.[2] ?? 0), button, voters }];
+  return blocks.flatMap((block) => {
+    const option = pollOptionOf(block, pollData);
+    return option ? [option] : [];
   });
+}
+
+/** Up to five voters shown, and what the "+N" after them says when hovered. */
+export function voterOverflow(voters: readonly { name: string }[]): { shown: number; rest: number; title: string } {
+  const rest = Math.max(0, voters.length - 5);
+  const title = voters.length > 10 ? `${rest} others` : voters.slice(5).map((voter) => voter.name).join(", ");
+  return { shown: Math.min(5, voters.length), rest, title: rest > 0 ? title : "" };
 }
 
 export function voteCountText(percent: number, votes: number): string {

@@ -3,7 +3,7 @@ import { lazy, Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState }
 import { useStore } from "zustand";
 import type { ChatMember } from "../authors";
 import type { MessageOperations } from "../operations/messageOperations";
-import { sanitizeMessageHtml } from "../sanitizeMessageHtml";
+import { MessageText } from "../render/MessageText";
 import { replyCountLabel } from "./replyRules";
 import { ThreadReplyItem } from "./ThreadReplyItem";
 
@@ -86,7 +86,7 @@ function ReplyList({
     <div ref={scroller} className="min-h-0 flex-1 overflow-y-auto py-3">
       <div className="px-4 pb-3">
         <p className="text-xs font-medium uppercase tracking-wide text-ink-subtle">Original message</p>
-        <div className="message-body mt-1 line-clamp-2 text-sm text-ink" dangerouslySetInnerHTML={{ __html: sanitizeMessageHtml(parentText) }} />
+        <MessageText text={parentText} className="mt-1 line-clamp-2" />
       </div>
       {replies.length === 0 ? (
         loading ? (

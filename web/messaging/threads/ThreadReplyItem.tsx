@@ -1,12 +1,14 @@
 import { Pencil, Trash2 } from "lucide-react";
-import { memo, useMemo, useState } from "react";
+import { memo, useState } from "react";
 import { messageAuthor, type ChatMember } from "../authors";
 import { Avatar } from "../Avatar";
 import { ConfirmDeleteDialog } from "../operations/ConfirmDeleteDialog";
 import { InlineEditor } from "../operations/InlineEditor";
 import type { MessageOperations } from "../operations/messageOperations";
 import { ReactionChips } from "../operations/ReactionChips";
-import { sanitizeMessageHtml } from "../sanitizeMessageHtml";
+import { Attachments } from "../render/Attachments";
+import { MessageText } from "../render/MessageText";
+import { useUserSummary } from "../render/useUserSummary";
 import type { ThreadReply } from "./replyRules";
 
 export interface ThreadReplyItemProps {
@@ -19,17 +21,17 @@ export interface ThreadReplyItemProps {
 
 const timeFormat = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit" });
 
-function ThreadReplyItemView({ reply, channelId, operations, members, currentUserId }: ThreadReplyItemProps) {
+function ThreadReplyItemView({ reply, channelId, operations, currentUserId }: ThreadReplyItemProps) {
   const [hovered, setHovered] = useState(false);
   const [editing, setEditing] = useState(false);
   const [deleting, setDeleting] = useState(false);
-  const html = useMemo(() => sanitizeMessageHtml(reply.text), [reply.text]);
   const confirmed = !reply._optimistic && !reply._failed;
   const own = confirmed && !!currentUserId && reply.userId === currentUserId;
-  const name = reply.author
-    ? `${reply.author.firstName} ${reply.author.lastName}`.trim() || messageAuthor({ userId: reply.userId, isBot: false, botName: null }, members, currentUserId).name
-    : messageAuthor({ userId: reply.userId, isBot: false, botName: null }, members, currentUserId).name;
-  const author = messageAuthor({ userId: reply.userId, isBot: false, botName: null }, members, currentUserId);
+  // A reply that names its author is not looked up.
+  const looked = useUserSummary(reply.author ? null : reply.userId);
+  const summary = reply.author ? { firstName: reply.author.firstName, lastName: reply.author.lastName, fullName: `${reply.author.firstName} ${reply.author.lastName}`.trim() } : looked;
+  const author = messageAuthor({ userId: reply.userId, isBot: false, botName: null }, summary, currentUserId);
+  const name = author.name;
 
   if (reply.deleted) {
     return <div className="px-4 py-1 text-sm italic text-ink-subtle">[Message deleted]</div>;
@@ -76,8 +78,9 @@ function ThreadReplyItemView({ reply, channelId, operations, members, currentUse
             }}
           />
         ) : (
-          <div className="message-body break-words text-sm leading-relaxed text-ink" dangerouslySetInnerHTML={{ __html: html }} />
+          <MessageText text={reply.text} />
         )}
+        <Attachments attachments={reply.attachments} />
         {confirmed && (
           <ReactionChips
             targetId={reply.id}

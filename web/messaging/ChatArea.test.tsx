@@ -9,6 +9,20 @@ import type { SendDependencies } from "./sendFlow";
 import { bootstrapAnswer, createTestStore, deferred } from "./testApi";
 import { wire } from "./testMessages";
 
+// Authors are looked up by id; u1 is Ada, everyone else unknown.
+vi.mock("./render/userCacheInstance", async () => {
+  const { UserCache } = await import("./render/userCache");
+  return {
+    userCache: new UserCache(
+      async (userId) => {
+        if (userId !== "u1") throw new Error("Failed to fetch user");
+        return { id: "u1", firstName: "Ada", lastName: "Lovelace", fullName: "Ada Lovelace", email: null };
+      },
+      { error: () => {} },
+    ),
+  };
+});
+
 const CHANNEL = { id: "c1", name: "general", description: "  Company-wide news  " };
 const T0 = Date.parse("2025-06-10T09:00:00Z");
 

@@ -50,7 +50,7 @@ function Entry({ open, index, children }: { open: OpenList; index: number; child
 }
 
 function MentionEntries({ open }: { open: Extract<OpenList, { kind: "mention" }> }) {
-  if (open.items.length === 0) return <p className="px-2 py-1.5 text-ink-muted">No matches</p>;
+  if (open.items.length === 0) return open.loading ? null : <p className="px-2 py-1.5 text-ink-muted">No matches</p>;
   const mixed = open.items.some((c) => c.kind === "broadcast") && open.items.some((c) => c.kind === "member");
   const firstMember = open.items.findIndex((c) => c.kind === "member");
   return (
@@ -79,7 +79,7 @@ function MentionEntries({ open }: { open: Extract<OpenList, { kind: "mention" }>
 }
 
 function SlashEntries({ open }: { open: Extract<OpenList, { kind: "slash" }> }) {
-  if (open.items.length === 0) return <p className="px-2 py-1.5 text-ink-muted">No commands</p>;
+  if (open.items.length === 0) return open.loading ? null : <p className="px-2 py-1.5 text-ink-muted">No commands</p>;
   return (
     <>
       {open.items.map((command, index) => (

@@ -79,7 +79,7 @@ function listRenderer<T, S>(store: SuggestionStore, kind: "mention" | "slash", k
     const show = (props: SuggestionProps<T, S>) => {
       exit = () => exitSuggestion(props.editor.view, key);
       const pick = (item: T) => props.command(select(item));
-      showList(store, { kind, items: props.items, rect: props.clientRect?.() ?? null, pick } as Parameters<typeof showList>[1]);
+      showList(store, { kind, items: props.items, loading: props.loading, rect: props.clientRect?.() ?? null, pick } as Parameters<typeof showList>[1]);
     };
     return {
       onStart: show,

@@ -6,8 +6,8 @@ import type { MentionCandidate, SlashCommand } from "./suggestions";
 import { moveHighlight } from "./suggestions";
 
 export type OpenList =
-  | { kind: "mention"; items: MentionCandidate[]; highlighted: number; rect: DOMRect | null; pick(item: MentionCandidate): void }
-  | { kind: "slash"; items: SlashCommand[]; highlighted: number; rect: DOMRect | null; pick(item: SlashCommand): void };
+  | { kind: "mention"; items: MentionCandidate[]; loading: boolean; highlighted: number; rect: DOMRect | null; pick(item: MentionCandidate): void }
+  | { kind: "slash"; items: SlashCommand[]; loading: boolean; highlighted: number; rect: DOMRect | null; pick(item: SlashCommand): void };
 
 export interface SuggestionState {
   open: OpenList | null;

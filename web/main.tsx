@@ -8,10 +8,12 @@ import { applyInitialTheme } from "./app/theme";
 import { browserGuardContext } from "./app/routing/guardContext";
 import { createRoutes } from "./app/routing/routes";
 import { UpdateNotice } from "./app/update/UpdateNotice";
+import { registerComponents } from "./calls/meetingKit";
 
 scheduleSplashDismissal(document, window.localStorage);
 logServiceAddresses();
 applyInitialTheme();
+registerComponents();
 // The workspace's stores and their wiring load with the workspace's route (routes.tsx).
 
 const router = createBrowserRouter(createRoutes(browserGuardContext));

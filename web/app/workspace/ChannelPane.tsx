@@ -1,4 +1,6 @@
 import { useState } from "react";
+import { CallBanner, StartCallButtons } from "../../calls/CallControls";
+import { useChannelCallRefresh } from "../../calls/useChannelCallRefresh";
 import type { Channel } from "../../api/chat/channels";
 import { ChannelHeader } from "../../messaging/channels/ChannelHeader";
 import { ChannelInfoPanel } from "../../messaging/channels/ChannelInfoPanel";
@@ -18,15 +20,22 @@ export function ChannelPane({ channel, currentUserId }: ChannelPaneProps) {
   const members = useWorkspace((state) => state.members);
   const { handleChannelUpdated, handleChannelDeleted } = useSidebarData();
   const [detailsOpen, setDetailsOpen] = useState(false);
+  useChannelCallRefresh(channel.id);
   return (
     <div className="flex h-full min-h-0">
       <div className="flex min-w-0 flex-1 flex-col">
         <ChannelHeader
           channel={channel}
           workspaceMembers={members}
-          pinButton={<PinnedButton operations={messageOperations} />}
+          pinButton={
+            <>
+              <PinnedButton operations={messageOperations} />
+              <StartCallButtons channelId={channel.id} />
+            </>
+          }
           onOpenDetails={() => setDetailsOpen((open) => !open)}
         />
+        <CallBanner channelId={channel.id} />
         <div className="min-h-0 flex-1">
           <ChatArea channel={channel} currentUserId={currentUserId} members={members} />
         </div>

@@ -18,6 +18,15 @@ const realtime = vi.hoisted(() => {
     onChannelMembershipAdded: vi.fn(subscription),
     onPresenceBatch: vi.fn(subscription),
     onWorkspaceMembershipChanged: vi.fn(subscription),
+    // The frame's call controller listens for the call events.
+    onCallStarted: vi.fn(subscription),
+    onCallUpdated: vi.fn(subscription),
+    onCallJoined: vi.fn(subscription),
+    onCallLeft: vi.fn(subscription),
+    onCallDeclined: vi.fn(subscription),
+    onCallMissed: vi.fn(subscription),
+    onCallEnded: vi.fn(subscription),
+    onCallRingingStopped: vi.fn(subscription),
   };
 });
 vi.mock("../../api/realtime", () => ({ getRealtimeClient: () => realtime }));

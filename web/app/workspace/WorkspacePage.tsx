@@ -1,4 +1,6 @@
-import { useState } from "react";
+import { useMemo, useState } from "react";
+import { CallProvider } from "../../calls/CallContext";
+import { MeetingView } from "../../calls/MeetingView";
 import { signOut } from "../../api/session/sessionOperations";
 import { PlaceholderScreen } from "../PlaceholderScreen";
 import { Button } from "../ui/Button";
@@ -27,6 +29,8 @@ export function WorkspacePage() {
   const orgsError = useWorkspace((state) => state.orgsError);
   const retrying = useWorkspace((state) => state.retrying);
   const sidebarData = useSidebarDataValue(navigation, frame);
+  const channels = useWorkspace((state) => state.channels);
+  const channelIds = useMemo(() => channels.map((channel) => channel.id), [channels]);
   // The channel header carries its own "Open sidebar"; every other view gets one above it.
   const channelShown = navigation.view === null && !!sidebarData.selectedChannel && sidebarData.selectedChannel.name.toLowerCase() !== "assistant";
 
@@ -43,11 +47,18 @@ export function WorkspacePage() {
   return (
     <TooltipProvider>
       <SidebarDataProvider value={sidebarData}>
+      <CallProvider
+        token={frame.token}
+        userId={frame.userId}
+        orgId={frame.effectiveOrgId}
+        selectedChannelId={navigation.selectedChannelId}
+        channelIds={channelIds}
+      >
       <div className="flex h-full bg-background-app text-ink">
         <OrganizationRail activeOrgId={frame.effectiveOrgId} className="animate-rail-enter hidden md:flex" />
         <div className="animate-content-enter relative flex min-w-0 flex-1 overflow-hidden border-l border-hair bg-surface md:rounded-tl-xl">
           <SidebarFrame navigation={navigation} activeOrgId={frame.effectiveOrgId} />
-          <main className="flex min-w-0 flex-1 flex-col overflow-hidden">
+          <main className="relative flex min-w-0 flex-1 flex-col overflow-hidden">
             {orgsError && <LoadErrorNotice message={orgsError} retrying={retrying} onRetry={retryWorkspaceLoad} />}
             {!channelShown && (
               <div className="flex h-11 shrink-0 items-center border-b border-hair px-3 md:hidden">
@@ -57,10 +68,12 @@ export function WorkspacePage() {
             <div className="min-h-0 flex-1">
               <ContentChooser navigation={navigation} currentUserId={frame.userId} />
             </div>
+            <MeetingView />
           </main>
         </div>
         <FrameDialogs />
       </div>
+      </CallProvider>
       </SidebarDataProvider>
     </TooltipProvider>
   );

@@ -1,6 +1,5 @@
 import { redirect, type RouteObject, type ShouldRevalidateFunction } from "react-router-dom";
 import { NotFound } from "../NotFound";
-import { PlaceholderScreen } from "../PlaceholderScreen";
 import { guardRoute, type GuardContext, type GuardedRoute } from "./guards";
 import { InitialGuardFallback, RootLayout } from "./RootLayout";
 
@@ -14,6 +13,7 @@ const workspacePage = async () => {
 const loginPage = async () => ({ Component: (await import("../auth/LoginPage")).LoginPage });
 const signupPage = async () => ({ Component: (await import("../signup/SignupPage")).SignupPage });
 const forgotPasswordPage = async () => ({ Component: (await import("../auth/ForgotPasswordPage")).ForgotPasswordPage });
+const noOrganizationPage = async () => ({ Component: (await import("../invitations/NoOrganizationPage")).NoOrganizationPage });
 const chooserPage = async () => ({ Component: (await import("../chooser/WorkspaceChooserPage")).WorkspaceChooserPage });
 const selectPlanPage = async () => ({ Component: (await import("../billing/SelectPlanPage")).SelectPlanPage });
 const paymentVerificationPage = async () => ({
@@ -46,7 +46,7 @@ export function createRoutes(ctx: GuardContext): RouteObject[] {
         { path: "/signup", loader: guarded("/signup", ctx), lazy: signupPage },
         { path: "/forgot-password", loader: guarded("/forgot-password", ctx), lazy: forgotPasswordPage },
         { path: "/select-workspace", loader: guarded("/select-workspace", ctx), lazy: chooserPage },
-        { path: "/onboarding/no-org", loader: guarded("/onboarding/no-org", ctx), element: <PlaceholderScreen title="No active workspaces yet" /> },
+        { path: "/onboarding/no-org", loader: guarded("/onboarding/no-org", ctx), lazy: noOrganizationPage },
         { path: "/select-plan", loader: guarded("/select-plan", ctx), lazy: selectPlanPage },
         { path: "/payment-verification", loader: guarded("/payment-verification", ctx), lazy: paymentVerificationPage },
         { path: "*", element: <NotFound /> },

@@ -6,6 +6,7 @@ import { onSessionInvalid } from "../api/session/sessionOperations";
 import { getStoredToken, USER_ID_KEY } from "../api/session/storage";
 import type { ChannelStore } from "./channelStore";
 import { channelStore } from "./channelStoreInstance";
+import { clearAllDrafts } from "./composer/drafts";
 import { highestSeq } from "./messageOrder";
 import { createMessageStoreHandler } from "./realtimeEffects";
 import { queryPresence, type PresenceEntryValue } from "./presence";
@@ -49,6 +50,8 @@ export function installMessaging(options: MessagingWiringOptions): MessagingInte
 
   realtime.setMessageStoreHandler(createMessageStoreHandler(store));
   registerSessionHook("resetMessageStore", () => store.resetAll());
+  // Drafts belong to the session that wrote them.
+  registerSessionHook("clearThreadAndComposer", clearAllDrafts);
 
   return {
     async bootstrapChannel(channelId) {

@@ -139,3 +139,17 @@ describe("poll form", () => {
     expect(checkPoll(draft)).toEqual(expected);
   });
 });
+
+describe("drafts", () => {
+  it("are held per conversation, an emptied editor drops one, and a session change drops all", async () => {
+    const { clearAllDrafts, clearDraft, draftFor, keepDraft } = await import("./drafts");
+    keepDraft("leadership", "<p>board only</p>");
+    keepDraft("general", "<p>hi</p>");
+    expect([draftFor("leadership"), draftFor("random")]).toEqual(["<p>board only</p>", ""]);
+    keepDraft("general", "<p></p>");
+    clearDraft("nothing-here");
+    expect(draftFor("general")).toBe("");
+    clearAllDrafts();
+    expect(draftFor("leadership")).toBe("");
+  });
+});

@@ -8,6 +8,7 @@ import { applyInitialTheme } from "./app/theme";
 import { browserGuardContext } from "./app/routing/guardContext";
 import { createRoutes } from "./app/routing/routes";
 import { UpdateNotice } from "./app/update/UpdateNotice";
+import { ImageViewerMount } from "./messaging/render/ImageViewerMount";
 import { registerComponents } from "./calls/meetingKit";
 
 scheduleSplashDismissal(document, window.localStorage);
@@ -27,6 +28,7 @@ createRoot(root).render(
     <div className="h-full w-full">
       <RouterProvider router={router} />
       <UpdateNotice />
+      <ImageViewerMount />
     </div>
   </StrictMode>,
 );

@@ -28,6 +28,8 @@ export interface ChatAreaProps {
   sendDependencies?: SendDependencies;
   loadProfile?: ProfileLoader;
   operations?: MessageOperations;
+  /** A new value starts the composer afresh from the conversation's held text (a chosen prompt). */
+  composerKey?: string | number;
 }
 
 const defaultSendDependencies: SendDependencies = {
@@ -56,6 +58,7 @@ export function ChatArea({
   sendDependencies = defaultSendDependencies,
   loadProfile,
   operations = messageOperations,
+  composerKey,
 }: ChatAreaProps) {
   const state = useStore(store.state);
   const showing = state.channelId === channel.id;
@@ -124,7 +127,7 @@ export function ChatArea({
             onOpenProfile={openProfile}
           />
         </MessageOperationsContext.Provider>
-        <ComposerSlot channel={channel} members={members} loading={loading} send={handleSend} createPoll={createPoll} getToken={sendDependencies.getToken} />
+        <ComposerSlot key={composerKey} channel={channel} members={members} loading={loading} send={handleSend} createPoll={createPoll} getToken={sendDependencies.getToken} />
       </section>
       <ThreadPanel operations={operations} members={memberMap} currentUserId={currentUserId} />
       {profileUserId && (

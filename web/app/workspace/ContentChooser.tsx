@@ -13,6 +13,9 @@ const ActivityScreen = lazy(() => import("../../home/HomeScreens").then((module)
 // The task boards load on first use, in a chunk of their own.
 const TasksView = lazy(() => import("../../tasks/TasksView"));
 
+// The assistant channel's view (with its prompt panel) loads on first use.
+const AssistantChatArea = lazy(() => import("../../messaging/assistant/AssistantChatArea"));
+
 const VIEW_TITLES: Record<WorkspaceView, string> = {
   invites: "Invitations",
   home: "Home",
@@ -59,7 +62,11 @@ export function ContentChooser({ navigation, currentUserId }: { navigation: Work
       }
       return <ViewPlaceholder title={VIEW_TITLES[choice.view]} />;
     case "assistant":
-      return <ViewPlaceholder title="Assistant" />;
+      return (
+        <Suspense fallback={null}>
+          <AssistantChatArea channel={choice.channel} currentUserId={currentUserId} />
+        </Suspense>
+      );
     case "channel":
       return (
         <ChannelPane channel={choice.channel} currentUserId={currentUserId} />

@@ -11,6 +11,7 @@
 #include "core/asset_server.h"
 #include "core/bridge.h"
 #include "core/default_services.h"
+#include "core/navigation.h"
 #include "core/startup_thread.h"
 #include "core/updater/http_fetch.h"
 #include "platform/native.h"
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
 #ifdef CORVANE_TEST_VERSION
     // Only in the builds that play a newer release (the update test, the demo's update).
     built.version = CORVANE_TEST_VERSION;
+#endif
+#ifdef CORVANE_TEST_HOOKS
+    // The checkout pages of the service a test runs (the interface's build names its address).
+    if (const auto service = env("CORVANE_TEST_MAIN_API_URL"); !service.empty()) {
+      built.in_window_pages = {checkout_pages(service)};
+    }
 #endif
     return built;
   });

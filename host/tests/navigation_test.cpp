@@ -45,5 +45,59 @@ TEST(Navigation, MainFrameNewWindowAndFramesOfUnknownKind) {
   }
 }
 
+// The payment checkout pages of the configured service may show in the
+// window, because they send it back to the interface; nothing else may.
+TEST(Navigation, CheckoutPagesOfTheConfiguredServiceStayInTheWindow) {
+  const std::string pages[] = {checkout_pages("http://127.0.0.1:8787/main")};
+  ASSERT_EQ(pages[0], "http://127.0.0.1:8787/payments-sandbox/");
+  constexpr auto P = Navigation::Proceed;
+  constexpr auto O = Navigation::OpenOutside;
+  struct Case {
+    const char* uri;
+    Navigation main_frame;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8787/payments-sandbox/checkout/3f2a", P},
+      {"HTTP://127.0.0.1:8787/payments-sandbox/checkout/3f2a?x=1#y", P},
+      {"http://127.0.0.1:8787/payments-sandbox/portal/7", P},
+      {"http://127.0.0.1:8787/payments-sandbox", O},              // not below the prefix
+      {"http://127.0.0.1:8787/payments-sandboxes/x", O},
+      {"http://127.0.0.1:8787/main/billing/status", O},            // the service's other paths
+      {"http://127.0.0.1:8787/payments-sandbox/../main/x", O},
+      {"http://127.0.0.1:8787/payments-sandbox/%2e%2e/main/x", O},
+      {"http://127.0.0.1:8788/payments-sandbox/checkout/1", O},    // another port
+      {"https://127.0.0.1:8787/payments-sandbox/checkout/1", O},   // another scheme
+      {"http://127.0.0.1:8787@evil.test/payments-sandbox/checkout/1", O},
+      {"http://evil.test/?http://127.0.0.1:8787/payments-sandbox/", O},
+      {"http://localhost:8787/payments-sandbox/checkout/1", O},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    EXPECT_EQ(decide_main_frame(c.uri, pages).action, c.main_frame);
+    // A new window never shows it: there is one window.
+    EXPECT_EQ(decide_new_window(c.uri).action, O);
+  }
+  EXPECT_EQ(decide_main_frame("corvane://app/payment-verification", pages).action, P);
+}
+
+TEST(Navigation, OriginsOfConfiguredAddresses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://127.0.0.1:8787/main", "http://127.0.0.1:8787"},
+      {"https://API.Corvane.example/main", "https://api.corvane.example"},
+      {"https://api.corvane.example:443/main", "https://api.corvane.example"},
+      {"http://api.corvane.example:80", "http://api.corvane.example"},
+      {"http://[::1]:80/main", "http://[::1]"},
+      {"http://[::1]:8787/main", "http://[::1]:8787"},
+      {"corvane://app/", ""},
+      {"ftp://example.com/", ""},
+      {"http://user@example.com/", ""},
+      {"not an address", ""},
+  };
+  for (const auto& [url, origin] : cases) EXPECT_EQ(web_origin(url), origin) << url;
+  EXPECT_EQ(checkout_pages("corvane://app"), "");
+  const std::string pages[] = {checkout_pages("https://api.corvane.example:443/main")};
+  EXPECT_TRUE(is_in_window_page("https://api.corvane.example/payments-sandbox/checkout/1", pages));
+}
+
 }  // namespace
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "core/startup_thread.h"
 
+#include "core/navigation.h"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -75,6 +77,9 @@ TEST(AppConfig, HoldsTheProductSettings) {
             "Safari/605.1.15");
   EXPECT_NE(config.updater.endpoint.find("/api/desktop/update?current_version={{current_version}}&target={{target}}"),
             std::string::npos);
+  // The window may show the payment checkout of the service it updates from, nothing else.
+  EXPECT_EQ(config.in_window_pages,
+            std::vector<std::string>{web_origin(config.updater.endpoint) + "/payments-sandbox/"});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/navigation.h"
+
 namespace corvane {
 
 AppConfig build_app_config(std::span<const EmbeddedAsset> assets) {
@@ -27,6 +29,7 @@ AppConfig build_app_config(std::span<const EmbeddedAsset> assets) {
                       CORVANE_UPDATER_PUBKEY},
       default_permission_set(),
       assets,
+      {checkout_pages(CORVANE_MAIN_API_URL)},
   };
 }
 

@@ -40,6 +40,10 @@ struct AppConfig {
   UpdaterSettings updater;
   PermissionSet permissions;
   std::span<const EmbeddedAsset> assets;
+  // Pages of other programs that may replace the interface in the window (see
+  // decide_main_frame): the service's payment checkout, which comes back to
+  // the interface's own "/payment-verification".
+  std::vector<std::string> in_window_pages;
 };
 
 inline constexpr const char* kUserAgent =

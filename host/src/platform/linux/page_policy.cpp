@@ -5,7 +5,11 @@
 // not say which frame it is for, an answer's does. So mail and telephone
 // addresses leave at the navigation, and a main-frame document from anywhere
 // but the interface is stopped at its answer (web addresses then go to the
-// opener), while subframes may show what frames show.
+// opener), while subframes may show what frames show. The configured checkout
+// pages are the one exception: the payment provider sends the window back to
+// the interface, which the default browser could never open. Such a page gets
+// none of the interface's powers: the bridge script and its key, host events
+// and the media grant are all tied to the interface's own origin.
 #include <string>
 
 #include "core/navigation.h"
@@ -67,7 +71,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
       const auto uri = request_uri(webkit_response_policy_decision_get_request(response));
-      if (apply(host, decide_main_frame(uri), uri, "main frame")) return FALSE;  // the default: show it
+      const auto& in_window = host->parts.config.in_window_pages;
+      if (apply(host, decide_main_frame(uri, in_window), uri, "main frame")) return FALSE;  // the default: show it
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -76,13 +81,58 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
 }
 
+// Marks on the view: the shown document is a checkout page; the host is
+// already taking the window back to the interface from it.
+constexpr const char* kShowsCheckout = "corvane-shows-checkout";
+constexpr const char* kReturning = "corvane-returning";
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* host = static_cast<LinuxHost*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  const bool checkout = uri != nullptr && is_in_window_page(uri, host->parts.config.in_window_pages);
+  g_object_set_data(G_OBJECT(view), kShowsCheckout, GINT_TO_POINTER(checkout ? 1 : 0));
+  g_object_set_data(G_OBJECT(view), kReturning, nullptr);
+}
+
+struct PendingLoad {
+  WebKitWebView* view;  // a reference of its own
+  std::string uri;
+};
+
+void load_when_idle(WebKitWebView* view, const std::string& uri) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer p) -> gboolean {
+        const auto* pending = static_cast<PendingLoad*>(p);
+        webkit_web_view_load_uri(pending->view, pending->uri.c_str());
+        return G_SOURCE_REMOVE;
+      },
+      new PendingLoad{WEBKIT_WEB_VIEW(g_object_ref(view)), uri},
+      [](gpointer p) {
+        auto* pending = static_cast<PendingLoad*>(p);
+        g_object_unref(pending->view);
+        delete pending;
+      });
+}
+
 // A main-frame load from elsewhere that failed before its answer (an
 // unreachable address) would otherwise put WebKit's error page in place of
 // the interface; a web address still goes to the browser, which shows its own.
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* host = static_cast<LinuxHost*>(data);
   const std::string address = uri != nullptr ? uri : "";
   if (is_app_address(address)) {
+    // WebKit follows no redirect from http(s) to another scheme, so a checkout
+    // page's way back (a 303 to "/payment-verification") ends here. Any link
+    // of that page could go there; the host takes that step for it, once.
+    if (g_object_get_data(G_OBJECT(view), kShowsCheckout) != nullptr &&
+        g_object_get_data(G_OBJECT(view), kReturning) == nullptr) {
+      g_object_set_data(G_OBJECT(view), kReturning, GINT_TO_POINTER(1));
+      host->parts.log.info(kTarget, "a checkout page sends the window back to the interface");
+      load_when_idle(view, address);
+      return TRUE;
+    }
     host->parts.log.error(kTarget, "loading " + address + " failed: " + (error ? error->message : "?"));
     return FALSE;
   }
@@ -90,7 +140,13 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err
       g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
     return TRUE;  // stopped by the policy above
   }
-  apply(host, decide_main_frame(address), address, "failed main frame");
+  const auto decision = decide_main_frame(address, host->parts.config.in_window_pages);
+  if (decision.action == Navigation::Proceed) {
+    // A checkout page that cannot be reached: the interface stays in place.
+    host->parts.log.warn(kTarget, "a checkout page could not be loaded: " + std::string(error ? error->message : "?"));
+    return TRUE;
+  }
+  apply(host, decision, address, "failed main frame");
   return TRUE;
 }
 
@@ -152,6 +208,7 @@ void install_media_channel(LinuxHost* host, WebKitUserContentManager* content) {
 
 void install_page_policy(LinuxHost* host) {
   g_signal_connect(host->view, "decide-policy", G_CALLBACK(on_decide_policy), host);
+  g_signal_connect(host->view, "load-changed", G_CALLBACK(on_load_changed), host);
   g_signal_connect(host->view, "load-failed", G_CALLBACK(on_load_failed), host);
   g_signal_connect(host->view, "permission-request", G_CALLBACK(on_permission_request), host);
   // The interface's calls capture the microphone and camera.

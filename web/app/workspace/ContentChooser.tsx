@@ -16,6 +16,10 @@ const TasksView = lazy(() => import("../../tasks/TasksView"));
 // The assistant channel's view (with its prompt panel) loads on first use.
 const AssistantChatArea = lazy(() => import("../../messaging/assistant/AssistantChatArea"));
 
+// Apps and Files load on first use, in a chunk of their own.
+const AppsScreen = lazy(() => import("../../integrations/IntegrationScreens").then((module) => ({ default: module.AppsScreen })));
+const FilesScreen = lazy(() => import("../../integrations/IntegrationScreens").then((module) => ({ default: module.FilesScreen })));
+
 const VIEW_TITLES: Record<WorkspaceView, string> = {
   invites: "Invitations",
   home: "Home",
@@ -57,6 +61,20 @@ export function ContentChooser({ navigation, currentUserId }: { navigation: Work
               currentUserId={currentUserId}
               onSelectBoard={(boardId) => (boardId ? navigation.selectBoard(boardId) : navigation.showView("tasks"))}
             />
+          </Suspense>
+        );
+      }
+      if (choice.view === "apps") {
+        return (
+          <Suspense fallback={null}>
+            <AppsScreen />
+          </Suspense>
+        );
+      }
+      if (choice.view === "files") {
+        return (
+          <Suspense fallback={null}>
+            <FilesScreen navigateToChannel={navigation.navigateToChannel} />
           </Suspense>
         );
       }

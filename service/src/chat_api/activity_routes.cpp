@@ -7,6 +7,7 @@
 #include "http/json_input.hpp"
 #include "store/activity.hpp"
 #include "util/ids.hpp"
+#include "util/text.hpp"
 
 namespace corvane::chat_api {
 
@@ -97,21 +98,6 @@ Response markRead(RequestContext& ctx, app::Services& s) {
   return Response::empty(204);
 }
 
-std::string trimmed(const std::string& text) {
-  auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string::npos) return {};
-  auto last = text.find_last_not_of(" \t\r\n\f\v");
-  return text.substr(first, last - first + 1);
-}
-
-std::size_t utf8Length(std::string_view text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
-
 Response listKeywords(RequestContext& ctx, app::Services& s) {
   auto scope = scopeOf(ctx, s);
   auto conn = s.db.lock();
@@ -120,8 +106,8 @@ Response listKeywords(RequestContext& ctx, app::Services& s) {
 
 Response createKeyword(RequestContext& ctx, app::Services& s) {
   auto scope = scopeOf(ctx, s);
-  auto keyword = trimmed(http::requireString(ctx.jsonBody(), "keyword"));
-  if (keyword.empty() || utf8Length(keyword) > kMaxKeywordChars) {
+  auto keyword = util::trimmed(http::requireString(ctx.jsonBody(), "keyword"));
+  if (keyword.empty() || util::utf8Length(keyword) > kMaxKeywordChars) {
     throw HttpError(400, "A keyword has 1 to " + std::to_string(kMaxKeywordChars) + " characters");
   }
   auto folded = foldCase(keyword);

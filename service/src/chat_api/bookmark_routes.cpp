@@ -27,7 +27,7 @@ Response allBookmarks(RequestContext& ctx, app::Services& s) {
   return Response::json(200, {{"bookmarks", store::userBookmarks(*conn, caller.orgId, caller.userId)}});
 }
 
-Response add(RequestContext& ctx, app::Services& s) {
+Response addBookmark(RequestContext& ctx, app::Services& s) {
   auto caller = opCaller(ctx, s);
   const auto& body = ctx.jsonBody();
   ChannelOp op{caller, requireIdField(body, "channelId")};
@@ -42,7 +42,7 @@ Response add(RequestContext& ctx, app::Services& s) {
   return Response::json(201, {{"bookmark", {{"id", id}, {"channelId", channelId}, {"messageId", messageId}}}});
 }
 
-Response remove(RequestContext& ctx, app::Services& s) {
+Response removeBookmark(RequestContext& ctx, app::Services& s) {
   auto caller = opCaller(ctx, s);
   auto conn = s.db.lock();
   if (!store::deleteBookmark(*conn, caller.userId, ctx.param("bookmarkId"))) {
@@ -56,8 +56,8 @@ Response remove(RequestContext& ctx, app::Services& s) {
 void registerBookmarkRoutes(http::Router::Scope& scope, app::Services& s) {
   scope.get("/channels/{channelId}/bookmarks", [&s](RequestContext& ctx) { return channelBookmarks(ctx, s); });
   scope.get("/bookmarks", [&s](RequestContext& ctx) { return allBookmarks(ctx, s); });
-  scope.post("/bookmarks", [&s](RequestContext& ctx) { return add(ctx, s); });
-  scope.del("/bookmarks/{bookmarkId}", [&s](RequestContext& ctx) { return remove(ctx, s); });
+  scope.post("/bookmarks", [&s](RequestContext& ctx) { return addBookmark(ctx, s); });
+  scope.del("/bookmarks/{bookmarkId}", [&s](RequestContext& ctx) { return removeBookmark(ctx, s); });
 }
 
 }  // namespace corvane::chat_api

@@ -25,7 +25,7 @@ store::MessageRow requireOwnMessage(db::Connection& conn, const std::string& cha
   return *row;
 }
 
-Response edit(RequestContext& ctx, app::Services& s) {
+Response editMessage(RequestContext& ctx, app::Services& s) {
   auto op = channelOp(ctx, s);
   auto text = requireMessageText(ctx.jsonBody());
   const auto& channelId = op.channelId;
@@ -66,7 +66,7 @@ void sendUnreadCounts(app::Services& s, const std::string& channelId) {
   }
 }
 
-Response remove(RequestContext& ctx, app::Services& s) {
+Response removeMessage(RequestContext& ctx, app::Services& s) {
   auto op = channelOp(ctx, s);
   const auto& channelId = op.channelId;
   const auto& messageId = ctx.param("messageId");
@@ -87,8 +87,8 @@ Response remove(RequestContext& ctx, app::Services& s) {
 }  // namespace
 
 void registerMessageEditRoutes(http::Router::Scope& scope, app::Services& s) {
-  scope.post("/channels/{channelId}/messages/{messageId}/edit", [&s](RequestContext& ctx) { return edit(ctx, s); });
-  scope.del("/channels/{channelId}/messages/{messageId}", [&s](RequestContext& ctx) { return remove(ctx, s); });
+  scope.post("/channels/{channelId}/messages/{messageId}/edit", [&s](RequestContext& ctx) { return editMessage(ctx, s); });
+  scope.del("/channels/{channelId}/messages/{messageId}", [&s](RequestContext& ctx) { return removeMessage(ctx, s); });
 }
 
 }  // namespace corvane::chat_api

@@ -4,6 +4,7 @@
 #include "chat_api/routes.hpp"
 #include "realtime/publish.hpp"
 #include "store/profiles.hpp"
+#include "util/text.hpp"
 
 namespace corvane::chat_api {
 
@@ -17,12 +18,6 @@ namespace {
 // The interface asks for at most this many users at once.
 constexpr std::size_t kMaxPresenceIds = 250;
 
-std::string trimmed(const std::string& s) {
-  auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // Trimmed, without empty entries or repeats, in the order given.
 std::vector<std::string> requestedIds(const json& body) {
   auto it = body.find("userIds");
@@ -31,7 +26,7 @@ std::vector<std::string> requestedIds(const json& body) {
   std::set<std::string> seen;
   for (const auto& v : *it) {
     if (!v.is_string()) throw HttpError(400, "userIds must be a list of user ids");
-    auto id = trimmed(v.get<std::string>());
+    auto id = util::trimmed(v.get<std::string>());
     if (id.empty() || !seen.insert(id).second) continue;
     if (ids.size() == kMaxPresenceIds) {
       throw HttpError(400, "userIds may name at most " + std::to_string(kMaxPresenceIds) + " users");

@@ -66,7 +66,7 @@ Response toggle(RequestContext& ctx, app::Services& s) {
   return Response::json(200, {{"reactions", reactions}});
 }
 
-Response list(RequestContext& ctx, app::Services& s) {
+Response listReactions(RequestContext& ctx, app::Services& s) {
   auto op = channelOp(ctx, s);
   const auto& messageId = ctx.param("messageId");
   auto conn = s.db.lock();
@@ -80,7 +80,7 @@ Response list(RequestContext& ctx, app::Services& s) {
 void registerReactionRoutes(http::Router::Scope& scope, app::Services& s) {
   scope.post("/channels/{channelId}/reactions", [&s](RequestContext& ctx) { return toggle(ctx, s); });
   scope.get("/channels/{channelId}/messages/{messageId}/reactions",
-            [&s](RequestContext& ctx) { return list(ctx, s); });
+            [&s](RequestContext& ctx) { return listReactions(ctx, s); });
 }
 
 }  // namespace corvane::chat_api

@@ -10,6 +10,7 @@
 #include "db/database.hpp"
 #include "http/router.hpp"
 #include "store/tasks.hpp"
+#include "util/text.hpp"
 
 // What the task board routes share: who is calling, the input rules, the
 // access checks and the events to send once the database lock is released.
@@ -34,9 +35,8 @@ struct TaskCaller {
 // Bearer token bound to an organization the caller still belongs to.
 TaskCaller taskCaller(http::RequestContext& ctx, app::Services& s);
 
-// Length in characters (UTF-8 code points), not bytes.
-std::size_t characterCount(std::string_view text);
-std::string trimmed(std::string_view text);
+using util::trimmed;
+inline std::size_t characterCount(std::string_view text) { return util::utf8Length(text); }
 // The trimmed text of `key`; 400 "{what} is required" when missing or blank,
 // "{what} is too long" above `maxChars`.
 std::string requireName(const nlohmann::json& body, std::string_view key, const std::string& what,

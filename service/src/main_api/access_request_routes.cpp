@@ -77,7 +77,7 @@ json requestJson(const store::AccessRequest& r) {
           {"updated_at", r.updatedAt / 1000}};
 }
 
-Response list(RequestContext& ctx, app::Services& s) {
+Response listAccessRequests(RequestContext& ctx, app::Services& s) {
   auto actor = memberOfPathOrg(ctx, s);
   requireManager(actor.role);
   auto conn = s.db.lock();
@@ -138,7 +138,7 @@ Response deny(RequestContext& ctx, app::Services& s) {
 
 void registerAccessRequestRoutes(http::Router::Scope& scope, app::Services& s) {
   scope.post("/workspace-access/request", [&s](RequestContext& ctx) { return request(ctx, s); });
-  scope.get("/orgs/{orgId}/workspace-access-requests", [&s](RequestContext& ctx) { return list(ctx, s); });
+  scope.get("/orgs/{orgId}/workspace-access-requests", [&s](RequestContext& ctx) { return listAccessRequests(ctx, s); });
   scope.post("/orgs/{orgId}/workspace-access-requests/{requestId}/approve",
              [&s](RequestContext& ctx) { return approve(ctx, s); });
   scope.post("/orgs/{orgId}/workspace-access-requests/{requestId}/deny",

@@ -29,7 +29,7 @@ std::string managedBoundOrg(RequestContext& ctx, app::Services& s) {
   return orgId;
 }
 
-Response list(RequestContext& ctx, app::Services& s) {
+Response listInvitations(RequestContext& ctx, app::Services& s) {
   auto orgId = managedBoundOrg(ctx, s);
   auto now = util::nowMillis();
   auto conn = s.db.lock();
@@ -54,7 +54,7 @@ std::vector<std::string> requestedEmails(const json& body) {
   return emails;
 }
 
-Response send(RequestContext& ctx, app::Services& s) {
+Response sendInvitations(RequestContext& ctx, app::Services& s) {
   auto caller = auth::authenticate(ctx.request(), s);
   const auto& body = ctx.jsonBody();
   auto orgId = http::requireString(body, "orgId");
@@ -93,7 +93,7 @@ Response send(RequestContext& ctx, app::Services& s) {
   return Response::json(200, {{"results", results}, {"failed", failed}});
 }
 
-Response revoke(RequestContext& ctx, app::Services& s) {
+Response revokeInvitation(RequestContext& ctx, app::Services& s) {
   auto orgId = managedBoundOrg(ctx, s);
   auto conn = s.db.lock();
   auto inv = store::findInvitation(*conn, ctx.param("invitationId"));
@@ -106,9 +106,9 @@ Response revoke(RequestContext& ctx, app::Services& s) {
 }  // namespace
 
 void registerInvitationAdminRoutes(http::Router::Scope& scope, app::Services& s) {
-  scope.get("/invitations", [&s](RequestContext& ctx) { return list(ctx, s); });
-  scope.post("/invitations/send", [&s](RequestContext& ctx) { return send(ctx, s); });
-  scope.del("/invitations/{invitationId}", [&s](RequestContext& ctx) { return revoke(ctx, s); });
+  scope.get("/invitations", [&s](RequestContext& ctx) { return listInvitations(ctx, s); });
+  scope.post("/invitations/send", [&s](RequestContext& ctx) { return sendInvitations(ctx, s); });
+  scope.del("/invitations/{invitationId}", [&s](RequestContext& ctx) { return revokeInvitation(ctx, s); });
 }
 
 }  // namespace corvane::main_api::org_admin

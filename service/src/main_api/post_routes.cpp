@@ -5,6 +5,7 @@
 #include "main_api/routes.hpp"
 #include "store/posts.hpp"
 #include "util/ids.hpp"
+#include "util/text.hpp"
 
 namespace corvane::main_api {
 
@@ -23,15 +24,6 @@ bool isBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
-// Characters, not bytes: a title in another script gets the same room.
-std::size_t utf8Length(std::string_view text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
-
 struct PostFields {
   std::string title;
   std::string content;
@@ -42,7 +34,7 @@ PostFields postFields(RequestContext& ctx) {
   PostFields f{http::optionalString(body, "title").value_or(""),
                http::optionalString(body, "content").value_or("")};
   if (isBlank(f.title)) throw HttpError(400, "Title is required");
-  if (utf8Length(f.title) > kMaxTitleChars) {
+  if (util::utf8Length(f.title) > kMaxTitleChars) {
     throw HttpError(400, "Title is too long (at most " + std::to_string(kMaxTitleChars) + " characters)");
   }
   if (isBlank(f.content)) throw HttpError(400, "Content is required");
@@ -53,7 +45,7 @@ PostFields postFields(RequestContext& ctx) {
 std::string commentContent(RequestContext& ctx) {
   auto content = http::optionalString(ctx.jsonBody(), "content").value_or("");
   if (isBlank(content)) throw HttpError(400, "Comment is required");
-  if (utf8Length(content) > kMaxCommentChars) {
+  if (util::utf8Length(content) > kMaxCommentChars) {
     throw HttpError(400, "Comment is too long (at most " + std::to_string(kMaxCommentChars) + " characters)");
   }
   return content;

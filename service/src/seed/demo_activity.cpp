@@ -6,6 +6,7 @@
 
 #include "chat_api/activity.hpp"
 #include "seed/demo.hpp"
+#include "seed/demo_time.hpp"
 
 namespace corvane::seed {
 
@@ -13,9 +14,6 @@ namespace {
 
 using namespace demo_ids;
 
-constexpr std::int64_t kMinute = 60 * 1000;
-constexpr std::int64_t kHour = 60 * kMinute;
-constexpr std::int64_t kDay = 24 * kHour;
 constexpr const char* kEngineering = "0d000000-0000-4000-8000-000000000203";
 
 std::string fixedId(const char* prefix, std::size_t n) {
@@ -86,7 +84,7 @@ void seedDemoActivity(db::Connection& conn, std::int64_t now) {
   conn.prepare(
           "INSERT OR IGNORE INTO notification_keywords (id, org_id, user_id, keyword, folded, created_at) "
           "VALUES ('0d000000-0000-4000-c000-000000000001', ?, ?, 'release', 'release', ?)")
-      .bindAll(kDemoCo, kAda, now - 11 * kDay)
+      .bindAll(kDemoCo, kAda, now - 11 * kDayMs)
       .run();
 
   // Ada counts as online for the @here lines, as if she had been at her desk.
@@ -100,8 +98,8 @@ void seedDemoActivity(db::Connection& conn, std::int64_t now) {
       "INSERT OR IGNORE INTO reactions (channel_id, target_id, user_id, emoji, created_at) VALUES (?, ?, ?, ?, ?)");
 
   const auto all = lines();
-  const std::int64_t start = now - 10 * kDay;
-  const std::int64_t step = (10 * kDay - 2 * kHour) / static_cast<std::int64_t>(all.size());
+  const std::int64_t start = now - 10 * kDayMs;
+  const std::int64_t step = (10 * kDayMs - 2 * kHourMs) / static_cast<std::int64_t>(all.size());
   const char* emojis[] = {"👍", "🎉", "❤️", "🚀"};
   std::size_t replies = 0;
   std::size_t reactions = 0;
@@ -121,30 +119,30 @@ void seedDemoActivity(db::Connection& conn, std::int64_t now) {
     const char* replier = kOthers[(i / 2 + 1) % kOthers.size()];
     const char* emoji = emojis[reactions++ % 4];
     insertReaction.reset();
-    insertReaction.bindAll(kEngineering, id, reactor, emoji, at + 20 * kMinute);
+    insertReaction.bindAll(kEngineering, id, reactor, emoji, at + 20 * kMinuteMs);
     insertReaction.run();
     chat_api::recordReactionActivity(
-        conn, {kEngineering, "message", id, id, std::nullopt, reactor, emoji, at + 20 * kMinute});
+        conn, {kEngineering, "message", id, id, std::nullopt, reactor, emoji, at + 20 * kMinuteMs});
     const std::string replyId = fixedId("0d000000-0000-4000-b203-", ++replies);
     const std::string replyHtml = "<p>Looks good to me, one question inline.</p>";
     insertReply.reset();
-    insertReply.bindAll(replyId, kEngineering, id, replier, replyHtml, at + 40 * kMinute);
+    insertReply.bindAll(replyId, kEngineering, id, replier, replyHtml, at + 40 * kMinuteMs);
     insertReply.run();
     chat_api::recordTextActivity(
-        conn, {kEngineering, "thread_reply", replyId, id, id, replier, replyHtml, at + 40 * kMinute}, adaOnline);
+        conn, {kEngineering, "thread_reply", replyId, id, id, replier, replyHtml, at + 40 * kMinuteMs}, adaOnline);
   }
   // Ada keeps a bookmark here too, of a message deleted since.
   const std::string withdrawn = fixedId("0d000000-0000-4000-9203-", all.size() + 1);
-  const std::int64_t withdrawnAt = now - 90 * kMinute;
+  const std::int64_t withdrawnAt = now - 90 * kMinuteMs;
   insertMessage.reset();
   insertMessage.bindAll(withdrawn, kEngineering, static_cast<std::int64_t>(all.size() + 1), kGrace,
                         "<p>Draft timeline, please ignore.</p>", withdrawnAt);
   insertMessage.run();
-  conn.prepare("UPDATE messages SET deleted_at = ? WHERE id = ?").bindAll(withdrawnAt + 30 * kMinute, withdrawn).run();
+  conn.prepare("UPDATE messages SET deleted_at = ? WHERE id = ?").bindAll(withdrawnAt + 30 * kMinuteMs, withdrawn).run();
   conn.prepare(
           "INSERT OR IGNORE INTO bookmarks (id, user_id, channel_id, message_id, created_at) "
           "VALUES ('0d000000-0000-4000-c203-100000000001', ?, ?, ?, ?)")
-      .bindAll(kAda, kEngineering, withdrawn, withdrawnAt + 5 * kMinute)
+      .bindAll(kAda, kEngineering, withdrawn, withdrawnAt + 5 * kMinuteMs)
       .run();
 
   // Seeded chatter counts as read in the channel; in the feed only the last
@@ -155,7 +153,7 @@ void seedDemoActivity(db::Connection& conn, std::int64_t now) {
       .bindAll(kEngineering)
       .run();
   conn.prepare("UPDATE activity_entries SET read_at = ?1 WHERE channel_id = ?2 AND occurred_at < ?1 - ?3")
-      .bindAll(now, kEngineering, 3 * kDay)
+      .bindAll(now, kEngineering, 3 * kDayMs)
       .run();
 }
 

@@ -6,6 +6,7 @@
 
 #include "seed/demo.hpp"
 #include "store/polls.hpp"
+#include "seed/demo_time.hpp"
 
 namespace corvane::seed {
 
@@ -13,8 +14,6 @@ namespace {
 
 using namespace demo_ids;
 using namespace demo_extras_ids;
-
-constexpr std::int64_t kMinute = 60 * 1000;
 
 bool exists(db::Connection& conn, const char* sql, const std::string& id) {
   auto st = conn.prepare(sql);
@@ -50,7 +49,7 @@ void seedGeneral(db::Connection& conn) {
     conn.prepare(
             "INSERT OR IGNORE INTO reactions (channel_id, target_id, user_id, emoji, created_at) "
             "VALUES (?, ?, ?, ?, ?)")
-        .bindAll(kDemoGeneral, r.target, r.user, r.emoji, *welcomeAt + kMinute)
+        .bindAll(kDemoGeneral, r.target, r.user, r.emoji, *welcomeAt + kMinuteMs)
         .run();
   }
 
@@ -68,18 +67,18 @@ void seedGeneral(db::Connection& conn) {
     conn.prepare(
             "INSERT OR IGNORE INTO thread_replies (id, channel_id, parent_message_id, user_id, text, created_at) "
             "VALUES (?, ?, ?, ?, ?, ?)")
-        .bindAll(r.id, kDemoGeneral, kFreezeMessage, r.user, r.text, at += 2 * kMinute)
+        .bindAll(r.id, kDemoGeneral, kFreezeMessage, r.user, r.text, at += 2 * kMinuteMs)
         .run();
   }
   conn.prepare(
           "INSERT OR IGNORE INTO pins (id, channel_id, message_id, pinned_by, pinned_at) "
           "VALUES ('0d000000-0000-4000-b201-000000000001', ?, ?, ?, ?)")
-      .bindAll(kDemoGeneral, kWelcomeMessage, kAda, *welcomeAt + kMinute)
+      .bindAll(kDemoGeneral, kWelcomeMessage, kAda, *welcomeAt + kMinuteMs)
       .run();
   conn.prepare(
           "INSERT OR IGNORE INTO bookmarks (id, user_id, channel_id, message_id, created_at) "
           "VALUES ('0d000000-0000-4000-c201-000000000001', ?, ?, ?, ?)")
-      .bindAll(kAda, kDemoGeneral, kFreezeMessage, *freezeAt + kMinute)
+      .bindAll(kAda, kDemoGeneral, kFreezeMessage, *freezeAt + kMinuteMs)
       .run();
 }
 
@@ -88,13 +87,13 @@ void seedRandomPoll(db::Connection& conn, std::int64_t now) {
   conn.prepare(
           "INSERT INTO messages (id, channel_id, seq, user_id, text, created_at) "
           "SELECT ?1, ?2, COALESCE(MAX(seq), 0) + 1, ?3, ?4, ?5 FROM messages WHERE channel_id = ?2")
-      .bindAll(kLunchPoll, kDemoRandom, kGrace, "<p>📊 Which day for the team lunch?</p>", now - 2 * 60 * kMinute)
+      .bindAll(kLunchPoll, kDemoRandom, kGrace, "<p>📊 Which day for the team lunch?</p>", now - 2 * 60 * kMinuteMs)
       .run();
   store::createPoll(conn, kLunchPoll, "Which day for the team lunch?",
                     {{"tue", "Tuesday"}, {"wed", "Wednesday"}, {"thu", "Thursday"}});
-  const std::int64_t votedAt = now - 90 * kMinute;
+  const std::int64_t votedAt = now - 90 * kMinuteMs;
   store::castVote(conn, kLunchPoll, "wed", kLinus, votedAt);
-  store::castVote(conn, kLunchPoll, "thu", kMargaret, votedAt + kMinute);
+  store::castVote(conn, kLunchPoll, "thu", kMargaret, votedAt + kMinuteMs);
   // Seeded content counts as read, like the rest of the demo history, for
   // whoever had read everything before it.
   conn.prepare(

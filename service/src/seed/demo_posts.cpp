@@ -4,16 +4,13 @@
 #include <vector>
 
 #include "seed/demo.hpp"
+#include "seed/demo_time.hpp"
 
 namespace corvane::seed {
 
 namespace {
 
 using namespace demo_ids;
-
-constexpr std::int64_t kMinute = 60 * 1000;
-constexpr std::int64_t kHour = 60 * kMinute;
-constexpr std::int64_t kDay = 24 * kHour;
 
 struct SeedPost {
   const char* id;
@@ -58,20 +55,20 @@ std::vector<SeedPost> posts() {
        "announcements. A few ground rules:</p><ul><li><p>Give it a clear title</p></li>"
        "<li><p>Say <em>why</em>, not just what</p></li><li><p>Comment instead of starting a new "
        "post</p></li></ul>",
-       4 * kDay, 0},
+       4 * kDayMs, 0},
       {"0d000000-0000-4000-a000-000000000002", kGrace, "How we cut a release",
        "<h2>Release checklist</h2><ol><li><p>Freeze <code>main</code> on Friday</p></li>"
        "<li><p>Run the full suite</p></li><li><p>Tag and publish</p></li></ol>"
        "<h3>The tag command</h3><pre><code class=\"language-bash\">git tag -s v1.4.0 -m \"Release 1.4.0\"\n"
        "git push origin v1.4.0</code></pre><p>See <a href=\"https://example.com/releases\">the "
        "release notes</a> for the rest.</p>",
-       3 * kDay, 2 * kDay},
+       3 * kDayMs, 2 * kDayMs},
       {"0d000000-0000-4000-a000-000000000003", kLinus, "Quarterly engineering review", longBody(),
-       2 * kDay, 0},
+       2 * kDayMs, 0},
       {"0d000000-0000-4000-a000-000000000004", kMargaret, "Lunch and learn on Thursday",
        "<p>I'll walk through how the <strong>guidance computer</strong> handled overloads. Bring "
        "questions!</p><hr><p>Room 2, 12:30.</p>",
-       5 * kHour, 0},
+       5 * kHourMs, 0},
   };
 }
 
@@ -80,13 +77,13 @@ std::vector<SeedComment> comments() {
   const char* release = "0d000000-0000-4000-a000-000000000002";
   const char* review = "0d000000-0000-4000-a000-000000000003";
   return {
-      {"0d000000-0000-4000-a100-000000000001", welcome, kGrace, "Great idea, thanks for setting this up.", 4 * kDay - 2 * kHour},
-      {"0d000000-0000-4000-a100-000000000002", welcome, kLinus, "Will posts support drafts?", 4 * kDay - 3 * kHour},
-      {"0d000000-0000-4000-a100-000000000003", welcome, kMargaret, "Love the ground rules.", 3 * kDay},
-      {"0d000000-0000-4000-a100-000000000004", release, kAda, "Can we add the changelog step?", 3 * kDay - kHour},
-      {"0d000000-0000-4000-a100-000000000005", release, kLinus, "Signed tags, finally.", 2 * kDay - kHour},
-      {"0d000000-0000-4000-a100-000000000006", review, kAda, "Impressive quarter. The latency work shows.", kDay},
-      {"0d000000-0000-4000-a100-000000000007", review, kGrace, "Which of the three goals moved?", 20 * kHour},
+      {"0d000000-0000-4000-a100-000000000001", welcome, kGrace, "Great idea, thanks for setting this up.", 4 * kDayMs - 2 * kHourMs},
+      {"0d000000-0000-4000-a100-000000000002", welcome, kLinus, "Will posts support drafts?", 4 * kDayMs - 3 * kHourMs},
+      {"0d000000-0000-4000-a100-000000000003", welcome, kMargaret, "Love the ground rules.", 3 * kDayMs},
+      {"0d000000-0000-4000-a100-000000000004", release, kAda, "Can we add the changelog step?", 3 * kDayMs - kHourMs},
+      {"0d000000-0000-4000-a100-000000000005", release, kLinus, "Signed tags, finally.", 2 * kDayMs - kHourMs},
+      {"0d000000-0000-4000-a100-000000000006", review, kAda, "Impressive quarter. The latency work shows.", kDayMs},
+      {"0d000000-0000-4000-a100-000000000007", review, kGrace, "Which of the three goals moved?", 20 * kHourMs},
   };
 }
 

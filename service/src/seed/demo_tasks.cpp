@@ -7,14 +7,13 @@
 #include "seed/demo.hpp"
 #include "store/tasks.hpp"
 #include "store/tasks_details.hpp"
+#include "seed/demo_time.hpp"
 
 namespace corvane::seed {
 
 namespace {
 
 using namespace demo_ids;
-
-constexpr std::int64_t kDay = 24 * 60 * 60 * 1000;
 
 struct SeedCard {
   const char* title;
@@ -140,7 +139,7 @@ void seedBoard(db::Connection& conn, const SeedBoard& b, std::int64_t created, s
                            c.title,
                            c.description ? std::optional<std::string>(c.description) : std::nullopt,
                            c.assignee ? std::optional<std::string>(c.assignee) : std::nullopt,
-                           c.dueInDays ? std::optional<std::int64_t>(today + *c.dueInDays * kDay) : std::nullopt,
+                           c.dueInDays ? std::optional<std::int64_t>(today + *c.dueInDays * kDayMs) : std::nullopt,
                            store::kTaskPositionStep * inList,
                            b.createdBy,
                            at,
@@ -160,8 +159,8 @@ void seedBoard(db::Connection& conn, const SeedBoard& b, std::int64_t created, s
 
 void seedDemoTasks(db::Connection& conn, std::int64_t now) {
   // Due dates fall on the start of a UTC day, as a calendar choice would.
-  const std::int64_t today = now - now % kDay;
-  const std::int64_t created = now - 30 * kDay;
+  const std::int64_t today = now - now % kDayMs;
+  const std::int64_t created = now - 30 * kDayMs;
   std::int64_t offset = 0;
   for (const auto& b : kBoards) {
     offset += 1000;

@@ -5,7 +5,7 @@
 namespace corvane::store {
 
 namespace {
-constexpr const char* kColumns = "id, org_id, requester_email, status, created_at, updated_at";
+constexpr const char* kRequestColumns = "id, org_id, requester_email, status, created_at, updated_at";
 
 AccessRequest readRequest(const db::Statement& st) {
   return AccessRequest{st.text(0), st.text(1), st.text(2), st.text(3), st.integer(4), st.integer(5)};
@@ -14,7 +14,7 @@ AccessRequest readRequest(const db::Statement& st) {
 
 RecordedAccessRequest recordAccessRequest(db::Connection& conn, const std::string& orgId, const std::string& email,
                                           std::int64_t now, std::int64_t notifyIntervalMillis) {
-  auto find = conn.prepare(std::string("SELECT ") + kColumns +
+  auto find = conn.prepare(std::string("SELECT ") + kRequestColumns +
                            ", notified_at FROM workspace_access_requests "
                            "WHERE org_id = ? AND requester_email = ? AND status = 'pending'");
   find.bindAll(orgId, email);
@@ -40,7 +40,7 @@ RecordedAccessRequest recordAccessRequest(db::Connection& conn, const std::strin
 }
 
 std::vector<AccessRequest> pendingAccessRequests(db::Connection& conn, const std::string& orgId) {
-  auto st = conn.prepare(std::string("SELECT ") + kColumns +
+  auto st = conn.prepare(std::string("SELECT ") + kRequestColumns +
                          " FROM workspace_access_requests WHERE org_id = ? AND status = 'pending' "
                          "ORDER BY updated_at DESC, id");
   st.bindAll(orgId);
@@ -51,7 +51,7 @@ std::vector<AccessRequest> pendingAccessRequests(db::Connection& conn, const std
 
 std::optional<AccessRequest> findAccessRequest(db::Connection& conn, const std::string& orgId,
                                                const std::string& id) {
-  auto st = conn.prepare(std::string("SELECT ") + kColumns +
+  auto st = conn.prepare(std::string("SELECT ") + kRequestColumns +
                          " FROM workspace_access_requests WHERE id = ? AND org_id = ?");
   st.bindAll(id, orgId);
   if (!st.step()) return std::nullopt;

@@ -1,16 +1,13 @@
 #include "store/activity.hpp"
 
 #include "util/ids.hpp"
+#include "store/json_columns.hpp"
 
 namespace corvane::store {
 
 using nlohmann::json;
 
 namespace {
-
-json optionalText(const db::Statement& st, int col) {
-  return st.isNull(col) ? json(nullptr) : json(st.text(col));
-}
 
 std::string fullName(const db::Statement& st, int firstCol, int lastCol) {
   std::string first = st.isNull(firstCol) ? "" : st.text(firstCol);
@@ -30,12 +27,12 @@ json entryFromRow(const db::Statement& st) {
       {"channel_id", st.text(5)},
       {"channel_name", st.text(6)},
       {"is_dm", st.integer(7) != 0},
-      {"message_id", optionalText(st, 8)},
-      {"thread_id", optionalText(st, 9)},
-      {"actor_user_id", optionalText(st, 10)},
-      {"actor_email", optionalText(st, 11)},
+      {"message_id", textOrNull(st, 8)},
+      {"thread_id", textOrNull(st, 9)},
+      {"actor_user_id", textOrNull(st, 10)},
+      {"actor_email", textOrNull(st, 11)},
       {"actor_name", name.empty() ? json(nullptr) : json(name)},
-      {"emoji", optionalText(st, 14)},
+      {"emoji", textOrNull(st, 14)},
       {"occurred_at", st.integer(15)},
       {"unread", st.integer(16) != 0},
   };

@@ -4,7 +4,7 @@ namespace corvane::store {
 
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kCheckoutColumns =
     "id, org_id, plan_id, amount, currency, return_url, status, created_at, expires_at, completed_at, "
     "payer_outcome";
 
@@ -32,20 +32,20 @@ void insertCheckoutSession(db::Connection& conn, const CheckoutSession& s) {
 }
 
 std::optional<CheckoutSession> findCheckoutSession(db::Connection& conn, const std::string& id) {
-  auto st = conn.prepare(std::string("SELECT ") + kColumns + " FROM checkout_sessions WHERE id = ?");
+  auto st = conn.prepare(std::string("SELECT ") + kCheckoutColumns + " FROM checkout_sessions WHERE id = ?");
   st.bindAll(id);
   return first(std::move(st));
 }
 
 std::optional<CheckoutSession> latestCheckout(db::Connection& conn, const std::string& orgId) {
-  auto st = conn.prepare(std::string("SELECT ") + kColumns +
+  auto st = conn.prepare(std::string("SELECT ") + kCheckoutColumns +
                          " FROM checkout_sessions WHERE org_id = ? ORDER BY created_at DESC, rowid DESC LIMIT 1");
   st.bindAll(orgId);
   return first(std::move(st));
 }
 
 std::vector<CheckoutSession> recentCheckouts(db::Connection& conn, const std::string& orgId, int limit) {
-  auto st = conn.prepare(std::string("SELECT ") + kColumns +
+  auto st = conn.prepare(std::string("SELECT ") + kCheckoutColumns +
                          " FROM checkout_sessions WHERE org_id = ? AND status <> 'open' "
                          "ORDER BY created_at DESC, rowid DESC LIMIT ?");
   st.bindAll(orgId, limit);

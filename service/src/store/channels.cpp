@@ -3,20 +3,13 @@
 #include "store/channel_access.hpp"
 #include "store/read_state.hpp"
 #include "util/ids.hpp"
+#include "store/json_columns.hpp"
 
 namespace corvane::store {
 
 using nlohmann::json;
 
 namespace {
-
-json optionalText(const db::Statement& st, int col) {
-  return st.isNull(col) ? json(nullptr) : json(st.text(col));
-}
-
-json optionalInteger(const db::Statement& st, int col) {
-  return st.isNull(col) ? json(nullptr) : json(st.integer(col));
-}
 
 // Parameters: 1 = user, 2 = org, 3 = one channel id or NULL for all.
 json readChannels(db::Connection& conn, const std::string& orgId, const std::string& userId,
@@ -46,27 +39,27 @@ json readChannels(db::Connection& conn, const std::string& orgId, const std::str
         {"id", st.text(0)},
         {"org_id", st.text(1)},
         {"name", st.text(2)},
-        {"description", optionalText(st, 3)},
+        {"description", textOrNull(st, 3)},
         {"is_public", st.integer(4) != 0 && !isDm},
         {"is_dm", isDm},
-        {"created_by", optionalText(st, 6)},
+        {"created_by", textOrNull(st, 6)},
         {"created_at", util::isoFromMillis(st.integer(7))},
         {"last_read_seq", st.integer(8)},
         {"last_read_at", st.isNull(9) ? json(nullptr) : json(util::isoFromMillis(st.integer(9)))},
         {"unread_count", st.integer(10)},
-        {"last_message_id", optionalText(st, 11)},
-        {"last_message_seq", optionalInteger(st, 12)},
-        {"last_message_text", optionalText(st, 13)},
-        {"last_message_user_id", optionalText(st, 14)},
-        {"last_message_timestamp", optionalInteger(st, 15)},
+        {"last_message_id", textOrNull(st, 11)},
+        {"last_message_seq", integerOrNull(st, 12)},
+        {"last_message_text", textOrNull(st, 13)},
+        {"last_message_user_id", textOrNull(st, 14)},
+        {"last_message_timestamp", integerOrNull(st, 15)},
     };
     if (isDm) {
       std::string name = st.text(16);
       std::string last = st.text(17);
       if (!last.empty()) name += name.empty() ? last : " " + last;
       c["dm_other_user_name"] = name.empty() ? json(nullptr) : json(name);
-      c["dm_other_user_email"] = optionalText(st, 18);
-      c["dm_other_user_id"] = optionalText(st, 19);
+      c["dm_other_user_email"] = textOrNull(st, 18);
+      c["dm_other_user_id"] = textOrNull(st, 19);
     }
     list.push_back(std::move(c));
   }

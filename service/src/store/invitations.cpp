@@ -7,7 +7,7 @@ namespace corvane::store {
 namespace {
 
 constexpr std::int64_t kMillisPerDay = 24LL * 3600 * 1000;
-constexpr const char* kColumns = "id, org_id, email, role, invited_by, created_at, expires_at, status";
+constexpr const char* kInvitationColumns = "id, org_id, email, role, invited_by, created_at, expires_at, status";
 
 Invitation readInvitation(const db::Statement& st) {
   return Invitation{st.text(0),    st.text(1),    st.text(2),    st.text(3),
@@ -36,7 +36,7 @@ CreatedInvitation createInvitation(db::Connection& conn, const InvitationSealer&
 }
 
 std::vector<Invitation> invitationsOfOrg(db::Connection& conn, const std::string& orgId) {
-  auto st = conn.prepare(std::string("SELECT ") + kColumns +
+  auto st = conn.prepare(std::string("SELECT ") + kInvitationColumns +
                          " FROM invitations WHERE org_id = ? ORDER BY created_at DESC, id");
   st.bindAll(orgId);
   std::vector<Invitation> out;
@@ -45,14 +45,14 @@ std::vector<Invitation> invitationsOfOrg(db::Connection& conn, const std::string
 }
 
 std::optional<Invitation> findInvitation(db::Connection& conn, const std::string& id) {
-  auto st = conn.prepare(std::string("SELECT ") + kColumns + " FROM invitations WHERE id = ?");
+  auto st = conn.prepare(std::string("SELECT ") + kInvitationColumns + " FROM invitations WHERE id = ?");
   st.bindAll(id);
   if (!st.step()) return std::nullopt;
   return readInvitation(st);
 }
 
 std::optional<Invitation> findInvitationByToken(db::Connection& conn, const std::string& token) {
-  auto st = conn.prepare(std::string("SELECT ") + kColumns +
+  auto st = conn.prepare(std::string("SELECT ") + kInvitationColumns +
                          " FROM invitations WHERE token_hash = ? AND token_sealed IS NOT NULL");
   st.bindAll(hashInvitationToken(token));
   if (!st.step()) return std::nullopt;

@@ -1,4 +1,5 @@
 #include "store/org_settings.hpp"
+#include "util/text.hpp"
 
 #include <cctype>
 
@@ -46,13 +47,6 @@ void backfillSlugs(db::Connection& conn) {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-  auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 std::string lower(std::string text) {
   for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -75,7 +69,7 @@ std::optional<std::string> slugFromAddress(std::string text) {
 }  // namespace
 
 std::vector<Organization> findOrganizationsByIdentifier(db::Connection& conn, const std::string& identifier) {
-  auto wanted = trimmed(identifier);
+  auto wanted = util::trimmed(identifier);
   std::vector<Organization> out;
   if (wanted.empty()) return out;
   auto slug = lower(wanted);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/ids.hpp"
+#include "store/json_columns.hpp"
 
 namespace corvane::store {
 
@@ -14,10 +15,6 @@ constexpr const char* kPostColumns =
     "SELECT p.id, p.title, p.content, p.author_id, u.first_name, u.last_name, p.created_at, "
     "p.updated_at, (SELECT COUNT(*) FROM post_comments c WHERE c.post_id = p.id) "
     "FROM posts p LEFT JOIN users u ON u.id = p.author_id ";
-
-json optionalText(const db::Statement& st, int col) {
-  return st.isNull(col) ? json(nullptr) : json(st.text(col));
-}
 
 // The latest three distinct people who commented, most recent first.
 json recentCommenters(db::Connection& conn, const std::string& postId) {
@@ -43,9 +40,9 @@ json postFromRow(db::Connection& conn, const db::Statement& st) {
       {"id", id},
       {"title", st.text(1)},
       {"content", st.text(2)},
-      {"author_id", optionalText(st, 3)},
-      {"author_first_name", optionalText(st, 4)},
-      {"author_last_name", optionalText(st, 5)},
+      {"author_id", textOrNull(st, 3)},
+      {"author_first_name", textOrNull(st, 4)},
+      {"author_last_name", textOrNull(st, 5)},
       {"created_at", util::isoFromMillis(st.integer(6))},
       {"updated_at", util::isoFromMillis(st.integer(7))},
       {"comment_count", st.integer(8)},
@@ -62,9 +59,9 @@ json commentFromRow(const db::Statement& st) {
       {"id", st.text(0)},
       {"post_id", st.text(1)},
       {"content", st.text(2)},
-      {"author_id", optionalText(st, 3)},
-      {"author_first_name", optionalText(st, 4)},
-      {"author_last_name", optionalText(st, 5)},
+      {"author_id", textOrNull(st, 3)},
+      {"author_first_name", textOrNull(st, 4)},
+      {"author_last_name", textOrNull(st, 5)},
       {"created_at", util::isoFromMillis(st.integer(6))},
       {"updated_at", util::isoFromMillis(st.integer(7))},
   };

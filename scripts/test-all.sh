@@ -15,7 +15,8 @@ export WEBKIT_DISABLE_COMPOSITING_MODE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 passed=0; failed=0; status=0
-log() { printf '\n==== %s ====\n' "$*"; }
+# Each stage's heading carries the time since the start, so a slow stage shows.
+log() { printf '\n==== %s (at %dm%02ds) ====\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 
 log "ctest (C++)"
 ctest --test-dir "$build" --output-on-failure -j 2 2>&1 | tee artifacts/ctest.log
@@ -53,7 +54,7 @@ for i in $(seq 1 "$shards"); do
   passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
 done
 
-echo
+log "done"
 [ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
 echo "total: $passed passed, $failed failed"
 exit "$status"

@@ -76,15 +76,17 @@ export async function openChannel(page: Page, name: string): Promise<void> {
   await expect(composer(page, name)).toBeEnabled();
 }
 
+/** The channel's message editor (a rich-text box; a disabled placeholder while the channel loads). */
 export function composer(page: Page, channelName: string): Locator {
-  return page.getByLabel(`Message #${channelName}`);
+  return page.getByRole("textbox", { name: `Message #${channelName}`, exact: true });
 }
 
 export async function send(page: Page, channelName: string, text: string): Promise<void> {
   const field = composer(page, channelName);
+  await expect(field).not.toHaveAttribute("aria-disabled", "true");
   await field.fill(text);
   await field.press("Enter");
-  await expect(field).toHaveValue("");
+  await expect(field).toHaveText("");
 }
 
 /** The message items of the open channel. */

@@ -134,7 +134,7 @@ TEST(Services, RegisteredInOrderAndEachAnswersItsOwnCommands) {
   ProcessControl process;
   ServiceRegistry registry;
   NativeParts parts;
-  parts.notifier = {[] { return true; }, [](const std::string&, const std::string&) -> Result<Unit> { return Unit{}; }};
+  parts.notifier = {[] { return true; }, [](Notice) -> Result<Unit> { return Unit{}; }};
   register_default_services(registry, log, std::move(parts), events, process, LoggingOptions{});
   EXPECT_EQ(registry.order(),
             (std::vector<std::string>{"updater", "process", "mic-recorder", "opener", "notification", "log"}));

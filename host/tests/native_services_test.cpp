@@ -3,8 +3,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "core/bridge.h"
 #include "core/native_services.h"
@@ -97,24 +99,43 @@ TEST(Notifications, PermissionFollowsTheSystemAndSendValidates) {
   auto captured = test::capture(log);
   std::atomic<bool> available{true};
   std::vector<std::pair<std::string, std::string>> shown;
+  std::vector<std::function<void()>> clicks;
   std::mutex m;
+  PageEvents events;
+  std::vector<std::pair<std::string, json>> dispatched;
+  events.set_target([&](const std::string& name, const json& detail) { dispatched.emplace_back(name, detail); });
   NotificationService service({[&available] { return available.load(); },
-                               [&](const std::string& t, const std::string& b) -> Result<Unit> {
+                               [&](Notice notice) -> Result<Unit> {
                                  std::lock_guard lock(m);
-                                 shown.emplace_back(t, b);
+                                 shown.emplace_back(notice.title, notice.body);
+                                 clicks.push_back(std::move(notice.clicked));
                                  return Unit{};
                                }},
-                              log);
+                              log, &events);
+  int presented = 0;
+  service.set_presenter([&presented] { ++presented; });
   EXPECT_EQ(call(service, "is_permission_granted", json::object()).value(), json(true));
   EXPECT_EQ(call(service, "request_permission", json::object()).value(), json("granted"));
   EXPECT_TRUE(call(service, "notify", {{"title", "Ada"}, {"body", "private words"}}).ok());
   EXPECT_TRUE(call(service, "notify", {{"title", "No body"}}).ok());
   EXPECT_FALSE(call(service, "notify", {{"body", "no title"}}).ok());
   EXPECT_FALSE(call(service, "notify", {{"title", "x"}, {"body", 5}}).ok());
+  EXPECT_FALSE(call(service, "notify", {{"title", "x"}, {"data", "c1"}}).ok());
+  EXPECT_FALSE(call(service, "notify", {{"title", "x"}, {"data", {{"pad", std::string(5000, 'a')}}}}).ok());
+  EXPECT_TRUE(call(service, "notify", {{"title", "With data"}, {"data", {{"channelId", "c1"}}}}).ok());
   {
     std::lock_guard lock(m);
-    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{{"Ada", "private words"}, {"No body", ""}}));
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {"Ada", "private words"}, {"No body", ""}, {"With data", ""}}));
+    // A click brings the window forward and hands the page the notification's data.
+    ASSERT_EQ(clicks.size(), 3u);
+    clicks[2]();
+    clicks[1]();
   }
+  EXPECT_EQ(presented, 2);
+  EXPECT_EQ(dispatched, (std::vector<std::pair<std::string, json>>{
+                            {kNotificationEventName, {{"action", "click"}, {"data", {{"channelId", "c1"}}}}},
+                            {kNotificationEventName, {{"action", "click"}, {"data", nullptr}}}}));
   for (const auto& rec : captured->records) EXPECT_EQ(rec.message.find("private words"), std::string::npos);
 
   available = false;

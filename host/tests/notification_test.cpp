@@ -37,11 +37,14 @@ constexpr const char* kInterface = R"XML(<node>
       <arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/>
     </method>
     <method name="CloseNotification"><arg type="u" direction="in"/></method>
+    <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
   </interface>
 </node>)XML";
 
 struct Shown {
   std::string app, summary, body;
+  std::vector<std::string> actions;  // key, label, key, label, ...
 };
 
 // A bus daemon and, on it, a notification server answering on its own thread.
@@ -73,6 +76,18 @@ class NotificationServer {
     std::lock_guard lock(mutex_);
     return shown_;
   }
+  // What a person clicking the `n`th notification (from 1) sets off: its
+  // "default" action, then its closing. (GDBus connections may be used from
+  // any thread.)
+  void click(guint32 n) {
+    std::lock_guard lock(mutex_);
+    const char* path = "/org/freedesktop/Notifications";
+    const char* iface = "org.freedesktop.Notifications";
+    g_dbus_connection_emit_signal(bus_, nullptr, path, iface, "ActionInvoked", g_variant_new("(us)", n, "default"),
+                                  nullptr);
+    g_dbus_connection_emit_signal(bus_, nullptr, path, iface, "NotificationClosed", g_variant_new("(uu)", n, 2u),
+                                  nullptr);
+  }
 
  private:
   void serve() {
@@ -86,6 +101,10 @@ class NotificationServer {
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
     guint registration = 0, name = 0;
     if (bus != nullptr) {
+      {
+        std::lock_guard lock(mutex_);
+        bus_ = bus;
+      }
       static const GDBusInterfaceVTable vtable = {&NotificationServer::on_call, nullptr, nullptr, {}};
       registration = g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0],
                                                        &vtable, this, nullptr, nullptr);
@@ -97,6 +116,10 @@ class NotificationServer {
       g_main_loop_run(loop_);
       g_bus_unown_name(name);
       g_dbus_connection_unregister_object(bus, registration);
+      {
+        std::lock_guard lock(mutex_);
+        bus_ = nullptr;
+      }
       g_object_unref(bus);
     } else {
       g_clear_error(&error);
@@ -125,11 +148,19 @@ class NotificationServer {
       g_variant_get_child(parameters, 2, "&s", &icon);
       g_variant_get_child(parameters, 3, "&s", &summary);
       g_variant_get_child(parameters, 4, "&s", &body);
+      Shown shown{app, summary, body, {}};
+      GVariantIter* actions = nullptr;
+      g_variant_get_child(parameters, 5, "as", &actions);
+      const gchar* action = nullptr;
+      while (g_variant_iter_next(actions, "&s", &action)) shown.actions.emplace_back(action);
+      g_variant_iter_free(actions);
+      guint32 id = 0;
       {
         std::lock_guard lock(self->mutex_);
-        self->shown_.push_back({app, summary, body});
+        self->shown_.push_back(std::move(shown));
+        id = static_cast<guint32>(self->shown_.size());
       }
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
     } else if (name == "GetCapabilities") {
       const gchar* caps[] = {"body", nullptr};
       g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
@@ -147,6 +178,7 @@ class NotificationServer {
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
+  GDBusConnection* bus_ = nullptr;
   bool owned_ = false;
   bool failed_ = false;
   std::vector<Shown> shown_;
@@ -160,7 +192,14 @@ TEST(Notifications, ReachTheDesktopsNotificationServer) {
   ::setenv("DBUS_SESSION_BUS_ADDRESS", server.address().c_str(), 1);
 
   Logger log;
-  NotificationService service(platform::notifier("Corvane"), log);
+  PageEvents events;
+  std::mutex m;
+  std::vector<std::pair<std::string, nlohmann::json>> dispatched;
+  events.set_target([&](const std::string& name, const nlohmann::json& detail) {
+    std::lock_guard lock(m);
+    dispatched.emplace_back(name, detail);
+  });
+  NotificationService service(platform::notifier("Corvane"), log, &events);
   const auto granted = test::call_service(service, "is_permission_granted");
   ASSERT_TRUE(granted) << granted.error();
   EXPECT_EQ(granted.value(), true);
@@ -169,9 +208,12 @@ TEST(Notifications, ReachTheDesktopsNotificationServer) {
     nlohmann::json args;
     Shown expected;
   } cases[] = {
-      {{{"title", "Ada Lovelace in #general"}, {"body", "Lunch at 12 <b>sharp</b>?"}},
-       {"Corvane", "Ada Lovelace in #general", "Lunch at 12 <b>sharp</b>?"}},
-      {{{"title", "Only a title"}}, {"Corvane", "Only a title", ""}},
+      // Servers read bodies as markup: the text arrives escaped, so it shows as written.
+      {{{"title", "Ada Lovelace in #general"}, {"body", "Lunch at 12 <b>sharp</b> & <a href=\"x\">go</a>?"},
+        {"data", {{"channelId", "c1"}}}},
+       {"Corvane", "Ada Lovelace in #general", "Lunch at 12 &lt;b&gt;sharp&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;go&lt;/a&gt;?",
+        {"default", "Open"}}},
+      {{{"title", "Only a title"}}, {"Corvane", "Only a title", "", {"default", "Open"}}},
   };
   for (const auto& c : cases) {
     const auto sent = test::call_service(service, "notify", c.args);
@@ -183,6 +225,28 @@ TEST(Notifications, ReachTheDesktopsNotificationServer) {
     EXPECT_EQ(shown[i].app, cases[i].expected.app);
     EXPECT_EQ(shown[i].summary, cases[i].expected.summary);
     EXPECT_EQ(shown[i].body, cases[i].expected.body);
+    EXPECT_EQ(shown[i].actions, cases[i].expected.actions);
+  }
+
+  // Clicking the first one reaches the page with its data. libnotify hands
+  // the server's signals to the default main context, which the host's
+  // event loop runs; here the test runs it.
+  server.click(1);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  auto arrived = [&] {
+    std::lock_guard lock(m);
+    return !dispatched.empty();
+  };
+  while (!arrived() && std::chrono::steady_clock::now() < deadline) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  {
+    std::lock_guard lock(m);
+    ASSERT_EQ(dispatched.size(), 1u);
+    EXPECT_EQ(dispatched[0].first, kNotificationEventName);
+    EXPECT_EQ(dispatched[0].second, (nlohmann::json{{"action", "click"}, {"data", {{"channelId", "c1"}}}}));
   }
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }

@@ -11,7 +11,7 @@ void register_default_services(ServiceRegistry& registry, Logger& log, NativePar
   registry.add(std::make_unique<recorder::RecorderService>(std::move(native.recordings_dir),
                                                            std::move(native.open_capture), log));
   registry.add(std::make_unique<OpenerService>(std::move(native.opener), log));
-  registry.add(std::make_unique<NotificationService>(std::move(native.notifier), log));
+  registry.add(std::make_unique<NotificationService>(std::move(native.notifier), log, &events));
   registry.add(std::make_unique<LoggingService>(std::move(logging)));
 }
 

@@ -31,10 +31,10 @@ std::string NotificationService::permission() const {
   return notifier_.available && notifier_.available() ? "granted" : "denied";
 }
 
-void NotificationService::send(std::string title, std::string body, std::function<void(Result<Unit>)> finished) {
-  worker_.post([this, title = std::move(title), body = std::move(body), finished = std::move(finished)] {
+void NotificationService::send(Notice notice, std::function<void(Result<Unit>)> finished) {
+  worker_.post([this, notice = std::move(notice), finished = std::move(finished)]() mutable {
     auto shown = permission() != "granted" ? Result<Unit>(Error{"notifications are not available"})
-                                           : notifier_.show(title, body);
+                                           : notifier_.show(std::move(notice));
     // Titles and bodies are message content: they stay out of the log.
     if (shown) {
       log_.debug("corvane::notification", "notification shown");
@@ -44,6 +44,11 @@ void NotificationService::send(std::string title, std::string body, std::functio
     finished(std::move(shown));
   });
 }
+
+namespace {
+// The page gets this record back on a click; it names what to open, nothing more.
+constexpr std::size_t kMaxNotificationData = 4096;
+}  // namespace
 
 void NotificationService::handle(std::string_view command, const nlohmann::json& args, Reply reply) {
   if (command == "is_permission_granted") {
@@ -60,8 +65,20 @@ void NotificationService::handle(std::string_view command, const nlohmann::json&
       reply(Error{"a notification body must be text"});
       return;
     }
-    send(*title, string_arg(args, "body").value_or(""),
-         [reply = std::move(reply)](Result<Unit> r) { reply(done(r)); });
+    nlohmann::json data = nullptr;
+    if (const auto it = args.find("data"); it != args.end() && !it->is_null()) {
+      if (!it->is_object() || it->dump().size() > kMaxNotificationData) {
+        reply(Error{"notification data must be a small record"});
+        return;
+      }
+      data = *it;
+    }
+    Notice notice{*title, string_arg(args, "body").value_or(""), {}};
+    notice.clicked = [this, data = std::move(data)] {
+      present();
+      if (events_ != nullptr) events_->emit(kNotificationEventName, {{"action", "click"}, {"data", data}});
+    };
+    send(std::move(notice), [reply = std::move(reply)](Result<Unit> r) { reply(done(r)); });
   } else {
     reply(Error{"notification service has no command " + std::string(command) + " on this platform"});
   }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/page_events.h"
 #include "core/services.h"
 #include "core/worker.h"
 
@@ -15,15 +16,29 @@ namespace corvane {
 
 // --- notifications -----------------------------------------------------------
 
+struct Notice {
+  std::string title;
+  std::string body;  // plain text: the platform escapes it for servers that read markup
+  // The person clicked the notification (its "default" action); called on
+  // the platform's main thread, at most once. May be empty.
+  std::function<void()> clicked;
+};
+
 struct Notifier {
   // Whether the system can show notifications at all.
   std::function<bool()> available;
-  std::function<Result<Unit>(const std::string& title, const std::string& body)> show;
+  std::function<Result<Unit>(Notice notice)> show;
 };
+
+// The page event a click on a notification sent with `notify` dispatches:
+// {"action": "click", "data": <the notification's data record>}.
+inline constexpr const char* kNotificationEventName = "corvane:notification";
 
 class NotificationService final : public Service {
  public:
-  NotificationService(Notifier notifier, Logger& log) : notifier_(std::move(notifier)), log_(log) {}
+  // Without `events`, clicks reach nobody but the presenter.
+  NotificationService(Notifier notifier, Logger& log, PageEvents* events = nullptr)
+      : notifier_(std::move(notifier)), log_(log), events_(events) {}
   std::string_view plugin() const override { return "notification"; }
   std::string_view title() const override { return "notification service"; }
   void handle(std::string_view command, const nlohmann::json& args, Reply reply) override;
@@ -32,11 +47,27 @@ class NotificationService final : public Service {
   // ask for: the answer is whether notifications can be shown.
   std::string permission() const;
   // Shows on the service's worker; `done` gets the outcome.
-  void send(std::string title, std::string body, std::function<void(Result<Unit>)> done);
+  void send(Notice notice, std::function<void(Result<Unit>)> done);
+  // How the platform brings its window forward when a notification is clicked.
+  void set_presenter(std::function<void()> present) {
+    std::lock_guard lock(mutex_);
+    present_ = std::move(present);
+  }
+  void present() const {
+    std::function<void()> present;
+    {
+      std::lock_guard lock(mutex_);
+      present = present_;
+    }
+    if (present) present();
+  }
 
  private:
   Notifier notifier_;
   Logger& log_;
+  PageEvents* events_;
+  mutable std::mutex mutex_;
+  std::function<void()> present_;
   Worker worker_;
 };
 

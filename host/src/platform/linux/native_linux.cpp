@@ -2,6 +2,8 @@
 #include <gio/gio.h>
 #include <libnotify/notify.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "platform/native.h"
@@ -53,6 +55,43 @@ Result<Unit> reveal(const std::filesystem::path& item) {
 
 OpenerFacilities opener_facilities() { return OpenerFacilities{launch_default, reveal}; }
 
+namespace {
+
+using Clicked = std::function<void()>;
+
+void on_default_action(NotifyNotification*, char*, gpointer data) {
+  const auto* clicked = static_cast<const Clicked*>(data);
+  if (*clicked) (*clicked)();
+}
+
+void free_clicked(gpointer data) { std::unique_ptr<Clicked>(static_cast<Clicked*>(data)).reset(); }
+
+// libnotify drops a notification's action handlers with the object, so it
+// lives until the server reports it closed; before that a click could never arrive.
+void on_closed(NotifyNotification* notification, gpointer) { g_object_unref(notification); }
+
+Result<Unit> show_notice(Notice notice) {
+  // Notification servers read the body as markup (links, remote images): the
+  // message's text is shown as text.
+  gchar* escaped = g_markup_escape_text(notice.body.c_str(), -1);
+  NotifyNotification* n = notify_notification_new(notice.title.c_str(), notice.body.empty() ? nullptr : escaped, nullptr);
+  g_free(escaped);
+  if (notice.clicked) {
+    auto clicked = std::make_unique<Clicked>(std::move(notice.clicked));
+    notify_notification_add_action(n, "default", "Open", on_default_action, clicked.release(), free_clicked);
+  }
+  // Connected first: the server may close it before show() returns here.
+  g_signal_connect(n, "closed", G_CALLBACK(on_closed), nullptr);
+  GError* error = nullptr;
+  if (!notify_notification_show(n, &error)) {
+    g_object_unref(n);
+    return Error{"the notification could not be shown: " + take_error(error)};
+  }
+  return Unit{};
+}
+
+}  // namespace
+
 Notifier notifier(const std::string& app_name) {
   return Notifier{
       [app_name] {
@@ -61,14 +100,7 @@ Notifier notifier(const std::string& app_name) {
         std::call_once(once, [&] { ready = notify_init(app_name.c_str()) != FALSE; });
         return ready;
       },
-      [](const std::string& title, const std::string& body) -> Result<Unit> {
-        NotifyNotification* n = notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), nullptr);
-        GError* error = nullptr;
-        const gboolean shown = notify_notification_show(n, &error);
-        g_object_unref(n);
-        if (!shown) return Error{"the notification could not be shown: " + take_error(error)};
-        return Unit{};
-      },
+      show_notice,
   };
 }
 

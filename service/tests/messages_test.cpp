@@ -20,8 +20,8 @@ using nlohmann::json;
 namespace ids = seed::demo_ids;
 
 const std::string kRandom = ids::kDemoRandom;
-// The demo seed puts one message in random (grace's poll); posts follow it.
-constexpr std::int64_t kSeededInRandom = 1;
+// The demo seed puts four messages in random (grace's poll, then three unread lines); posts follow them.
+constexpr std::int64_t kSeededInRandom = 4;
 const std::string kDm = ids::kDemoDmAdaGrace;
 const std::string kOrbitGeneral = ids::kOrbitGeneral;
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "store/activity.hpp"
 
@@ -192,6 +193,36 @@ std::string foldedPlainText(std::string_view html) {
     folded += space ? ' ' : c;
   }
   return folded;
+}
+
+std::string plainText(std::string_view html) {
+  static const std::set<std::string, std::less<>> kBlocks{
+      "p", "br", "div", "li", "ul", "ol", "blockquote", "pre", "h1", "h2", "h3", "h4", "h5", "h6", "tr", "td", "th", "hr"};
+  std::string text;
+  text.reserve(html.size());
+  std::size_t i = 0;
+  while (i < html.size()) {
+    if (html[i] != '<') {
+      text += html[i++];
+      continue;
+    }
+    auto end = tagEnd(html, i);
+    if (end == std::string_view::npos) break;
+    auto name = html.substr(i + 1, end - i - 2);
+    if (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    std::size_t n = 0;
+    while (n < name.size() && std::isalnum(static_cast<unsigned char>(name[n])) != 0) ++n;
+    if (kBlocks.count(foldCase(name.substr(0, n))) != 0) text += ' ';
+    i = end;
+  }
+  std::string out;
+  for (char c : decodeEntities(text)) {
+    bool space = isSpace(c);
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 bool matchesKeyword(std::string_view folded, std::string_view keyword) {

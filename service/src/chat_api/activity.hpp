@@ -56,6 +56,9 @@ struct MentionTargets {
 MentionTargets mentionTargets(std::string_view html);
 // The text without tags, entities decoded, ASCII letters lower-cased.
 std::string foldedPlainText(std::string_view html);
+// The text as a reader sees it: tags dropped (a block's end or a line break
+// parts words), entities decoded, runs of white space one space, trimmed.
+std::string plainText(std::string_view html);
 // Whether `keyword` (already folded) occurs in `folded` as whole words.
 bool matchesKeyword(std::string_view folded, std::string_view keyword);
 std::string foldCase(std::string_view text);

@@ -1,5 +1,6 @@
 #include "chat_api/activity.hpp"
 #include "chat_api/message_ops.hpp"
+#include "chat_api/notify_recipients.hpp"
 #include "chat_api/routes.hpp"
 #include "realtime/publish.hpp"
 #include "store/messages.hpp"
@@ -44,6 +45,7 @@ Response add(RequestContext& ctx, app::Services& s) {
   }
   const auto& channelId = op.channelId;
   json reply;
+  std::vector<PendingNotification> notices;
   {
     auto conn = s.db.lock();
     db::Transaction tx(*conn);
@@ -53,10 +55,12 @@ Response add(RequestContext& ctx, app::Services& s) {
     auto id = store::insertReply(*conn, {channelId, parentId, op.caller.userId, text, now});
     recordTextActivity(*conn, {channelId, "thread_reply", id, parentId, parentId, op.caller.userId, text, now},
                        onlineNow(s));
+    notices = prepareNotifications(*conn, {channelId, op.caller.userId, text, parentId, id, false}, onlineNow(s));
     reply = store::replyJson(*conn, id);
     tx.commit();
   }
   realtime::publishToChannel(s, channelId, {{"type", "thread-added"}, {"channelId", channelId}, {"thread", reply}});
+  sendNotifications(s, notices);
   return Response::json(201, reply);
 }
 

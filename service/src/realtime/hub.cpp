@@ -156,8 +156,18 @@ void Hub::deliver(const std::string& topic, const json& event) {
     std::lock_guard lock(mutex_);
     auto it = topics_.find(topic);
     if (it == topics_.end()) return;
+    // A notification belongs to one workspace: the user's sockets bound to
+    // another one never show it.
+    const Topic* workspace = nullptr;
+    if (type == "notification") {
+      auto bound = topics_.find(events::orgTopic(stringOf(event, "orgId")));
+      if (bound == topics_.end()) return;
+      workspace = &bound->second;
+    }
     targets.reserve(it->second.connections.size());
-    for (const auto& [id, weak] : it->second.connections) targets.push_back(weak);
+    for (const auto& [id, weak] : it->second.connections) {
+      if (!workspace || workspace->connections.count(id) != 0) targets.push_back(weak);
+    }
   }
   // Sending happens outside the lock: a socket's send only queues (on its
   // own strand), but nothing here may wait on another socket.

@@ -7,6 +7,7 @@
 #include "auth/password.hpp"
 #include "seed/demo_message_extras.hpp"
 #include "seed/demo_messages.hpp"
+#include "seed/demo_unread.hpp"
 #include "seed/demo_activity.hpp"
 #include "seed/demo_billing.hpp"
 #include "seed/demo_posts.hpp"
@@ -142,6 +143,7 @@ void seedDemo(db::Database& db, const std::string& password) {
   seedDemoMessageExtras(*conn, now);
   seedDemoPosts(*conn, now);
   seedDemoActivity(*conn, now);
+  seedDemoUnread(*conn, now);
   seedDemoTasks(*conn, now);
   seedDemoBilling(*conn, base, t);
   tx.commit();

@@ -326,28 +326,51 @@ TEST(MessageOperations, PollVotesMoveAndWithdraw) {
 TEST(MessageOperations, CreatedPollsUseTheVoteBuilder) {
   TestServer server;
   auto grace = server.tokenFor("grace@demo.test", ids::kDemoCo);
+  auto linus = server.tokenFor("linus@demo.test", ids::kDemoCo);
+  auto orbit = server.tokenFor("grace@demo.test", ids::kOrbitLabs);
   auto socket = joined(server, grace, kGeneral);
   const std::string polls = chat(kGeneral, "/polls");
+  auto poll = [](const json& question, const json& options) { return json{{"question", question}, {"options", options}}; };
+  // Limits count characters: 200 "é" are 400 bytes and still fit.
+  std::string longest;
+  for (int i = 0; i < 200; ++i) longest += "é";
+  const json elevenOptions = json::array({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"});
   std::string pollId;
   runCases(server, {
-      {"one real option", "POST", polls, grace, json{{"question", "Q?"}, {"options", {"Yes", "  "}}}, 400},
-      {"blank question", "POST", polls, grace, json{{"question", " "}, {"options", {"a", "b"}}}, 400},
-      {"blank options are left out", "POST", polls, grace,
-       json{{"question", "Ship <it>?"}, {"options", {"Yes", "  ", "No"}}}, 201,
+      {"one real option", "POST", polls, grace, poll("Q?", {"Yes", "  "}), 400},
+      {"blank question", "POST", polls, grace, poll(" ", {"a", "b"}), 400},
+      {"question of 201 characters", "POST", polls, grace, poll(longest + "x", {"a", "b"}), 400},
+      {"option of 101 characters", "POST", polls, grace, poll("Q?", {"a", std::string(101, 'b')}), 400},
+      {"eleven options", "POST", polls, grace, poll("Q?", elevenOptions), 400},
+      {"options not texts", "POST", polls, grace, poll("Q?", {1, 2}), 400},
+      {"channel of another workspace", "POST", polls, orbit, poll("Q?", {"a", "b"}), 404},
+      {"private channel of others", "POST", chat(ids::kDemoLeadership, "/polls"), linus, poll("Q?", {"a", "b"}), 403},
+      {"longest question", "POST", polls, grace, poll(longest, {"a", std::string(100, 'b')}), 201},
+      {"blank options are left out, the question trimmed and escaped", "POST", polls, grace,
+       poll("  Ship <it> & 'go'?  ", {"Yes", "  ", " No"}), 201,
        [&](const json& b) {
          pollId = b["message"]["id"].get<std::string>();
-         EXPECT_EQ(b["message"]["text"], "<p>📊 Ship &lt;it&gt;?</p>");
-         EXPECT_EQ(b["message"]["poll_data"]["options"].size(), 2u);
-         EXPECT_EQ(b["message"]["blocks"][2]["text"]["text"], "No\n░░░░░░░░░░ 0% (0 votes)");
+         EXPECT_EQ(b["message"]["text"], "<p>Ship &lt;it&gt; &amp; &#39;go&#39;?</p>");
+         EXPECT_EQ(b["message"]["user_id"], ids::kGrace);
+         EXPECT_EQ(b["message"]["poll_data"]["question"], "Ship <it> & 'go'?");
+         ASSERT_EQ(b["message"]["poll_data"]["options"].size(), 2u);
+         EXPECT_EQ(b["message"]["poll_data"]["options"][1]["text"], " No");
+         EXPECT_EQ(b["message"]["blocks"][2]["block_id"], "poll_option_2");
+         EXPECT_EQ(b["message"]["blocks"][2]["accessory"]["action_id"], "poll_vote_2");
+         EXPECT_EQ(b["message"]["blocks"][2]["text"]["text"], " No\n░░░░░░░░░░ 0% (0 votes)");
        }},
   });
+  // The first poll that got through is the longest-question one; the event of the second follows it.
+  auto first = socket->waitFor("message");
+  ASSERT_TRUE(first);
   auto posted = socket->waitFor("message");
   ASSERT_TRUE(posted);
   EXPECT_EQ((*posted)["message"]["id"], pollId);
+  EXPECT_EQ((*posted)["message"]["poll_data"]["options"].size(), 2u);
   auto voted = server.call("POST", "/chat/polls/vote",
                            json{{"messageId", pollId}, {"actionId", "poll_vote_2"}, {"value", "2"}}, grace);
   ASSERT_EQ(voted.status, 200) << voted.body;
-  EXPECT_EQ(voted.json()["blocks"][2]["text"]["text"], "No\n▓▓▓▓▓▓▓▓▓▓ 100% (1 vote)");
+  EXPECT_EQ(voted.json()["blocks"][2]["text"]["text"], " No\n▓▓▓▓▓▓▓▓▓▓ 100% (1 vote)");
 }
 
 TEST(MessageOperations, OutsidersOfAPrivateChannelAreRefused) {

@@ -8,7 +8,7 @@
 namespace corvane::chat_api {
 
 nlohmann::json postMessage(app::Services& services, const store::NewMessage& message,
-                           const PostCheck& check) {
+                           const PostCheck& check, const PostExtension& extend) {
   nlohmann::json wire;
   std::vector<PendingNotification> notices;
   {
@@ -16,6 +16,7 @@ nlohmann::json postMessage(app::Services& services, const store::NewMessage& mes
     db::Transaction tx(*conn);
     if (check) check(*conn);
     wire = store::insertMessage(*conn, message);
+    if (extend) wire = extend(*conn, wire);
     if (message.userId) {
       recordTextActivity(*conn,
                          {message.channelId, "message", wire.at("id"), wire.at("id"), std::nullopt,

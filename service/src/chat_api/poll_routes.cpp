@@ -1,4 +1,5 @@
 #include "chat_api/message_ops.hpp"
+#include "chat_api/messages_post.hpp"
 #include "chat_api/routes.hpp"
 #include "realtime/publish.hpp"
 #include "store/message_extras.hpp"
@@ -58,11 +59,26 @@ Response vote(RequestContext& ctx, app::Services& s) {
   return Response::json(200, {{"blocks", view.blocks}, {"pollData", view.pollData}});
 }
 
-constexpr std::size_t kMaxQuestionBytes = 500;
-constexpr std::size_t kMaxOptionBytes = 200;
+constexpr std::size_t kMaxQuestionChars = 200;
+constexpr std::size_t kMaxOptionChars = 100;
+constexpr std::size_t kMinOptions = 2;
 constexpr std::size_t kMaxOptions = 10;
+constexpr std::string_view kSpace = " \t\r\n\f\v";
 
-bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
+std::string trimmed(const std::string& text) {
+  auto first = text.find_first_not_of(kSpace);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// Limits count characters as people see them, not bytes: "é" and "📊" are one each.
+std::size_t characterCount(const std::string& text) {
+  std::size_t count = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
 
 std::string escapeHtml(const std::string& text) {
   std::string out;
@@ -72,47 +88,64 @@ std::string escapeHtml(const std::string& text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
       default: out += c;
     }
   }
   return out;
 }
 
-// A poll is a message of its author whose blocks and poll data come from the
-// same builder as every vote's answer.
+std::string requireQuestion(const json& body) {
+  auto it = body.find("question");
+  if (it == body.end() || !it->is_string()) throw HttpError(400, "Please enter a question");
+  auto question = trimmed(it->get<std::string>());
+  if (question.empty()) throw HttpError(400, "Please enter a question");
+  if (characterCount(question) > kMaxQuestionChars) {
+    throw HttpError(400, "A question has at most " + std::to_string(kMaxQuestionChars) + " characters");
+  }
+  return question;
+}
+
+// Blank options are left out; the others keep their text as typed.
+std::vector<store::PollOption> requireOptions(const json& body) {
+  auto it = body.find("options");
+  if (it == body.end() || !it->is_array()) throw HttpError(400, "options must be a list of texts");
+  std::vector<store::PollOption> options;
+  for (const auto& o : *it) {
+    if (!o.is_string()) throw HttpError(400, "options must be a list of texts");
+    auto label = o.get<std::string>();
+    if (trimmed(label).empty()) continue;
+    if (characterCount(label) > kMaxOptionChars) {
+      throw HttpError(400, "A poll option has at most " + std::to_string(kMaxOptionChars) + " characters");
+    }
+    options.push_back({std::to_string(options.size() + 1), label});
+  }
+  if (options.size() < kMinOptions || options.size() > kMaxOptions) {
+    throw HttpError(400, "A poll needs " + std::to_string(kMinOptions) + " to " + std::to_string(kMaxOptions) +
+                             " options");
+  }
+  return options;
+}
+
+// A poll is an ordinary message of its author (so unread counts and the feed
+// see it), whose blocks and poll data come from the builder every vote uses.
 Response create(RequestContext& ctx, app::Services& s) {
   auto op = channelOp(ctx, s);
-  const auto& caller = op.caller;
   const auto& body = ctx.jsonBody();
-  auto question = body.contains("question") && body["question"].is_string() ? body["question"].get<std::string>() : "";
-  if (blank(question) || question.size() > kMaxQuestionBytes) throw HttpError(400, "Please enter a question");
-  std::vector<store::PollOption> options;
-  if (auto it = body.find("options"); it != body.end() && it->is_array()) {
-    for (const auto& o : *it) {
-      if (!o.is_string()) throw HttpError(400, "options must be a list of texts");
-      auto label = o.get<std::string>();
-      if (blank(label)) continue;
-      if (label.size() > kMaxOptionBytes) throw HttpError(400, "A poll option is too long");
-      options.push_back({std::to_string(options.size() + 1), label});
-    }
-  }
-  if (options.size() < 2 || options.size() > kMaxOptions) {
-    throw HttpError(400, "A poll needs 2 to " + std::to_string(kMaxOptions) + " options");
-  }
-  const auto& channelId = op.channelId;
-  store::NewMessage message{channelId, caller.userId, "<p>📊 " + escapeHtml(question) + "</p>", {}, util::nowMillis()};
-  json wire;
-  {
-    auto conn = s.db.lock();
-    db::Transaction tx(*conn);
-    op.requireReader(*conn);
-    auto id = store::insertMessage(*conn, message)["id"].get<std::string>();
-    store::createPoll(*conn, id, question, options);
-    wire = store::messageWire(*conn, channelId, id).value_or(json(nullptr));
-    tx.commit();
-  }
-  realtime::notifyNewMessage(s, channelId, wire, caller.userId);
-  return Response::json(201, {{"message", wire}});
+  auto question = requireQuestion(body);
+  auto options = requireOptions(body);
+  store::NewMessage message;
+  message.channelId = op.channelId;
+  message.userId = op.caller.userId;
+  message.text = "<p>" + escapeHtml(question) + "</p>";
+  message.createdAt = util::nowMillis();
+  auto check = [&](db::Connection& conn) { op.requireReader(conn); };
+  auto extend = [&](db::Connection& conn, const json& wire) {
+    auto id = wire.at("id").get<std::string>();
+    store::createPoll(conn, id, question, options);
+    return store::messageWire(conn, op.channelId, id).value_or(wire);
+  };
+  return Response::json(201, {{"message", postMessage(s, message, check, extend)}});
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ struct Settings {
   std::string publicUrl;  // CORVANE_PUBLIC_URL
   // How long a user with no live socket still shows as online/away.
   std::chrono::milliseconds presenceGrace{15000};  // CORVANE_PRESENCE_GRACE_MS
+  // How long a new call rings before it counts as missed.
+  std::chrono::milliseconds callRing{45000};  // CORVANE_CALL_RING_MS
 
   static Settings fromEnvironment();
 };

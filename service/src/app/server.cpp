@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "app/test_routes.hpp"
+#include "chat_api/call_lifecycle.hpp"
+#include "chat_api/call_ring_timer.hpp"
 #include "chat_api/routes.hpp"
 #include "http/listener.hpp"
 #include "main_api/desktop_update.hpp"
@@ -46,6 +48,7 @@ Server::Server(const Options& options, const Settings& settings) {
     faults_ = std::make_unique<http::FaultInjector>();
     registerTestRoutes(router, *faults_);
     registerTestFixtureRoutes(router, *services_, settings.demoPassword);
+    chat_api::registerCallTestRoutes(router, *services_);
     spdlog::warn("fault injection is enabled; never use this outside tests");
   }
 
@@ -88,6 +91,12 @@ Server::Server(const Options& options, const Settings& settings) {
   realtime::Limits limits;
   limits.presenceGrace = settings.presenceGrace;
   realtime_ = realtime::installSocketRoute(*upgrades_, *services_, ioc_.get_executor(), dispatcher->cors(), limits);
+  services_->callRingMs = settings.callRing.count();
+  callRing_ = std::make_shared<chat_api::CallRingTimer>(*services_, ioc_.get_executor());
+  callRing_->start();
+  services_->onUserGone = [services = services_.get()](const std::string& userId) {
+    chat_api::leaveCallsOfAbsentUser(*services, userId);
+  };
   dispatcher_ = std::move(dispatcher);
   spdlog::info("listening on http://{}:{}", options.host, port_);
 }

@@ -18,6 +18,10 @@ namespace corvane::realtime {
 class Hub;
 }
 
+namespace corvane::chat_api {
+class CallRingTimer;
+}
+
 namespace corvane::app {
 
 // The whole service: opens the data folder, migrates and seeds the database,
@@ -49,6 +53,7 @@ class Server {
   std::shared_ptr<http::UpgradeRegistry> upgrades_;
   std::shared_ptr<http::Dispatcher> dispatcher_;
   std::shared_ptr<http::Listener> listener_;
+  std::shared_ptr<chat_api::CallRingTimer> callRing_;
   // Last member: destroyed first, while the services it uses still exist.
   std::shared_ptr<realtime::Hub> realtime_;
   unsigned short port_ = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "auth/token.hpp"
@@ -35,6 +38,12 @@ struct Services {
   // Webhook secret, the interface origins a checkout may return to, and the
   // payment provider; set by the server.
   billing::Context billing;
+  // Calls: how long a new call rings (CORVANE_CALL_RING_MS), the ring timer
+  // set by the server, and what happens to a user whose sockets have all been
+  // gone for the presence grace time (their calls are left).
+  std::atomic<std::int64_t> callRingMs{45000};
+  std::function<void(const std::string& callId, std::int64_t dueAtMillis)> scheduleCallRingEnd;
+  std::function<void(const std::string& userId)> onUserGone;
 };
 
 }  // namespace corvane::app

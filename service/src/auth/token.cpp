@@ -46,6 +46,13 @@ std::string TokenService::sign(const TokenClaims& c) const {
   return input + "." + base64urlEncode(mac(input));
 }
 
+std::string TokenService::signCallMedia(const std::string& callId, const std::string& userId,
+                                       const std::string& kind, std::int64_t exp) const {
+  json claims = {{"typ", "call-media"}, {"callId", callId}, {"userId", userId}, {"kind", kind}, {"exp", exp}};
+  std::string input = kHeader + "." + base64urlEncode(claims.dump());
+  return input + "." + base64urlEncode(mac(input));
+}
+
 TokenCheck TokenService::verify(std::string_view token, std::int64_t now) const {
   TokenCheck result;
   auto firstDot = token.find('.');

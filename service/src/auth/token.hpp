@@ -38,6 +38,11 @@ class TokenService {
                         std::int64_t now) const;
   std::string sign(const TokenClaims& claims) const;
   TokenCheck verify(std::string_view token, std::int64_t now) const;
+  // The media token handed out with a call. Same signature scheme, but its
+  // claims (typ "call-media", no sub or jti) never pass verify(), so it can
+  // never stand in for a session.
+  std::string signCallMedia(const std::string& callId, const std::string& userId, const std::string& kind,
+                            std::int64_t exp) const;
 
  private:
   std::string mac(std::string_view signingInput) const;

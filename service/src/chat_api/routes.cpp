@@ -17,6 +17,7 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerTaskBoardRoutes(scope, services);
   registerTaskCardRoutes(scope, services);
   registerTaskDetailsRoutes(scope, services);
+  registerCallRoutes(scope, services);
 }
 
 }  // namespace corvane::chat_api

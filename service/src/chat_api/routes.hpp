@@ -24,5 +24,6 @@ void registerPollRoutes(http::Router::Scope& scope, app::Services& services);
 void registerTaskBoardRoutes(http::Router::Scope& scope, app::Services& services);
 void registerTaskCardRoutes(http::Router::Scope& scope, app::Services& services);
 void registerTaskDetailsRoutes(http::Router::Scope& scope, app::Services& services);
+void registerCallRoutes(http::Router::Scope& scope, app::Services& services);
 
 }  // namespace corvane::chat_api

@@ -412,6 +412,33 @@ ALTER TABLE messages ADD COLUMN bot_avatar_url TEXT;
 ALTER TABLE messages ADD COLUMN blocks TEXT;
 )sql";
 
+// Calls in channels and direct conversations, and who took part. A channel
+// holds at most one ringing or live call.
+constexpr const char* kCalls = R"sql(
+CREATE TABLE calls (
+  id TEXT PRIMARY KEY,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  created_by TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL CHECK (kind IN ('audio', 'video')),
+  status TEXT NOT NULL CHECK (status IN ('ringing', 'live', 'ended', 'missed')),
+  started_at INTEGER NOT NULL,         -- ms
+  ring_expires_at INTEGER NOT NULL,    -- ms
+  ended_at INTEGER                     -- ms
+);
+CREATE UNIQUE INDEX calls_one_active_per_channel ON calls(channel_id) WHERE status IN ('ringing', 'live');
+CREATE INDEX calls_by_channel ON calls(channel_id, started_at);
+CREATE TABLE call_participants (
+  call_id TEXT NOT NULL REFERENCES calls(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  status TEXT NOT NULL CHECK (status IN ('joined', 'left', 'declined')),
+  joined_at INTEGER,
+  left_at INTEGER,
+  declined_at INTEGER,
+  PRIMARY KEY (call_id, user_id)
+);
+CREATE INDEX call_participants_by_user ON call_participants(user_id, status);
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
@@ -422,6 +449,7 @@ constexpr std::array kMigrations{
     Migration{7, "posts, comments, activity feed and keywords", kPostsAndActivity},
     Migration{10, "plans and payments", kPlansAndPayments},
     Migration{13, "bot messages and their blocks", kBotMessages},
+    Migration{14, "calls and their participants", kCalls},
 };
 
 }  // namespace

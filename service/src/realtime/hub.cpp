@@ -218,7 +218,10 @@ void Hub::socketClosed(const std::string& userId, std::uint64_t connectionId) {
     auto self = weak.lock();
     if (!self) return;
     try {
-      if (auto change = self->services_.presence.expire(userId, ticket)) self->announce(*change);
+      if (auto change = self->services_.presence.expire(userId, ticket)) {
+        self->announce(*change);
+        if (self->services_.onUserGone) self->services_.onUserGone(userId);
+      }
     } catch (const std::exception& e) {
       spdlog::warn("realtime: presence expiry failed: {}", e.what());
     }

@@ -6,6 +6,7 @@
 
 #include "auth/password.hpp"
 #include "seed/demo_message_extras.hpp"
+#include "seed/demo_calls.hpp"
 #include "seed/demo_messages.hpp"
 #include "seed/demo_unread.hpp"
 #include "seed/demo_activity.hpp"
@@ -140,6 +141,7 @@ void seedDemo(db::Database& db, const std::string& password) {
   }
   const std::int64_t now = util::nowMillis();
   seedDemoMessages(*conn, now);
+  seedDemoCalls(*conn, now);
   seedDemoMessageExtras(*conn, now);
   seedDemoPosts(*conn, now);
   seedDemoActivity(*conn, now);

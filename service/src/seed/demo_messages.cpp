@@ -128,6 +128,11 @@ void seedDemoMessages(db::Connection& conn, std::int64_t now) {
   insertLines(conn, kDemoHistory, "207", historyLines(now));
   insertLines(conn, kDemoDmAdaGrace, "206",
               {
+                  // Their call history; the calls themselves are in seed/demo_calls.cpp.
+                  {kAda, callNoticeText(CallNotice::StartedAudio), today - 2 * kDay},
+                  {kAda, callNoticeText(CallNotice::Ended, 12 * 60 + 4), today - 2 * kDay + 12 * kMinute + 4000},
+                  {kGrace, callNoticeText(CallNotice::StartedAudio), today - kDay},
+                  {kGrace, callNoticeText(CallNotice::Missed), today - kDay + 45000},
                   {kAda, para("Do you have a minute to look at the launch plan?"), today - 90 * kMinute},
                   {kGrace, para("Sure, send it over. I'm free after standup."), today - 85 * kMinute},
               });

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "app/test_routes.hpp"
+#include "apps_sim/sim_routes.hpp"
+#include "chat_api/apps_support.hpp"
 #include "chat_api/call_lifecycle.hpp"
 #include "chat_api/call_ring_timer.hpp"
 #include "chat_api/routes.hpp"
@@ -18,6 +20,7 @@
 #include "realtime/socket_route.hpp"
 #include "seed/demo.hpp"
 #include "seed/demo_admin.hpp"
+#include "seed/demo_apps.hpp"
 #include "store/invitations.hpp"
 #include "store/org_settings.hpp"
 #include "util/ids.hpp"
@@ -37,13 +40,16 @@ Server::Server(const Options& options, const Settings& settings) {
   services_->outbox = mail::Outbox(options.dataDir / "outbox");
   services_->billing.webhookSecret = billing::loadOrCreateWebhookSecret(options.dataDir.string());
   services_->cdnDir = fs::absolute(options.dataDir / "cdn");
+  services_->appSecrets = chat_api::apps::makeSecretSealer(auth::loadOrCreateSecret(settings.tokenSecret, options.dataDir));
   if (options.seedDemo) seed::seedDemo(services_->db, settings.demoPassword);
+  if (options.seedDemo) seed::seedDemoAppsAndFiles(*services_);
 
   http::Router router;
   main_api::registerRoutes(router, *services_);
   main_api::registerDesktopUpdateRoutes(router, options.dataDir / "releases");
   chat_api::registerRoutes(router, *services_);
   payments_sandbox::registerRoutes(router, *services_);
+  apps_sim::registerRoutes(router, *services_);
   if (options.faultInjection) {
     faults_ = std::make_unique<http::FaultInjector>();
     registerTestRoutes(router, *faults_);

@@ -38,6 +38,9 @@ struct Services {
   // Webhook secret, the interface origins a checkout may return to, and the
   // payment provider; set by the server.
   billing::Context billing;
+  // Seals the app connections' provider tokens and webhook secrets at rest;
+  // its key is derived from the token secret by the server.
+  store::InvitationSealer appSecrets;
   // Calls: how long a new call rings (CORVANE_CALL_RING_MS), the ring timer
   // set by the server, and what happens to a user whose sockets have all been
   // gone for the presence grace time (their calls are left).

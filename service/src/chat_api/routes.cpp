@@ -18,6 +18,8 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerTaskCardRoutes(scope, services);
   registerTaskDetailsRoutes(scope, services);
   registerCallRoutes(scope, services);
+  registerAppRoutes(scope, services);
+  registerAppRouteEditRoutes(scope, services);
 }
 
 }  // namespace corvane::chat_api

@@ -25,5 +25,9 @@ void registerTaskBoardRoutes(http::Router::Scope& scope, app::Services& services
 void registerTaskCardRoutes(http::Router::Scope& scope, app::Services& services);
 void registerTaskDetailsRoutes(http::Router::Scope& scope, app::Services& services);
 void registerCallRoutes(http::Router::Scope& scope, app::Services& services);
+// App integrations: catalog, connections, consent round trips, routes and the
+// providers' webhooks.
+void registerAppRoutes(http::Router::Scope& scope, app::Services& services);
+void registerAppRouteEditRoutes(http::Router::Scope& scope, app::Services& services);
 
 }  // namespace corvane::chat_api

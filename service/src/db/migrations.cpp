@@ -439,6 +439,50 @@ CREATE TABLE call_participants (
 CREATE INDEX call_participants_by_user ON call_participants(user_id, status);
 )sql";
 
+// App integrations: pending consent round trips (each state usable once),
+// private connections with their provider token and webhook secret kept
+// sealed, and the subscriptions that route a resource's events into a
+// channel (grouped into routes; a NULL route_id is a legacy subscription).
+constexpr const char* kAppIntegrations = R"sql(
+CREATE TABLE app_install_states (
+  state TEXT PRIMARY KEY,
+  provider TEXT NOT NULL,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  return_url TEXT NOT NULL,
+  grant_code TEXT,                     -- code, installation id or token issued on consent
+  account_login TEXT,
+  created_at INTEGER NOT NULL,         -- ms
+  expires_at INTEGER NOT NULL,         -- ms
+  used_at INTEGER                      -- ms; set once completed
+);
+CREATE TABLE app_connections (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  provider TEXT NOT NULL,
+  account_login TEXT NOT NULL,
+  token_sealed TEXT NOT NULL,
+  webhook_secret_sealed TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  UNIQUE (org_id, user_id, provider, account_login)
+);
+CREATE TABLE app_subscriptions (
+  id TEXT PRIMARY KEY,
+  connection_id TEXT NOT NULL REFERENCES app_connections(id) ON DELETE CASCADE,
+  route_id TEXT,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  resource_id TEXT NOT NULL,
+  resource_name TEXT NOT NULL,
+  events TEXT NOT NULL,                -- JSON list of event ids
+  target TEXT,                         -- deployment target of a Vercel route
+  list_ids TEXT NOT NULL DEFAULT '[]', -- Trello lists; empty means every list
+  created_at INTEGER NOT NULL,
+  position INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX app_subscriptions_by_connection ON app_subscriptions(connection_id, created_at, position);
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
@@ -450,6 +494,7 @@ constexpr std::array kMigrations{
     Migration{10, "plans and payments", kPlansAndPayments},
     Migration{13, "bot messages and their blocks", kBotMessages},
     Migration{14, "calls and their participants", kCalls},
+    Migration{15, "app integrations", kAppIntegrations},
 };
 
 }  // namespace

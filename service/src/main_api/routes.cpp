@@ -16,6 +16,7 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerOrgAdministrationRoutes(scope, services);
   registerPostRoutes(scope, services);
   registerUploadRoutes(scope, services);
+  registerFileRoutes(scope, services);
 }
 
 }  // namespace corvane::main_api

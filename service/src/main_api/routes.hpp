@@ -18,5 +18,7 @@ void registerOrgAdministrationRoutes(http::Router::Scope& scope, app::Services& 
 void registerPostRoutes(http::Router::Scope& scope, app::Services& services);
 // POST /upload; its body limit is raised in the server's set-up (main_api/uploads.hpp).
 void registerUploadRoutes(http::Router::Scope& scope, app::Services& services);
+// The workspace's file browser.
+void registerFileRoutes(http::Router::Scope& scope, app::Services& services);
 
 }  // namespace corvane::main_api

@@ -45,11 +45,20 @@ std::string statusOf(const json& call, const std::string& userId) {
   return "";
 }
 
-// Events seen on the capture after `from`, by type.
+// Call events seen on the capture after `from` (notices bring unread counts
+// and notifications too), by type.
+std::vector<json> callEventsSince(const BusCapture& capture, std::size_t from) {
+  std::vector<json> out;
+  auto events = capture.events();
+  for (std::size_t i = from; i < events.size(); ++i) {
+    if (events[i].at("type").get<std::string>().rfind("call-", 0) == 0) out.push_back(events[i]);
+  }
+  return out;
+}
+
 std::vector<std::string> typesSince(const BusCapture& capture, std::size_t from) {
   std::vector<std::string> out;
-  auto events = capture.events();
-  for (std::size_t i = from; i < events.size(); ++i) out.push_back(events[i].at("type").get<std::string>());
+  for (const auto& e : callEventsSince(capture, from)) out.push_back(e.at("type").get<std::string>());
   return out;
 }
 
@@ -117,7 +126,7 @@ TEST(Calls, LifecycleInADirectConversation) {
     }
     EXPECT_EQ(typesSince(graceHears, seen), step.events);
     if (!step.events.empty()) {
-      auto last = graceHears.events().back();
+      auto last = callEventsSince(graceHears, seen).back();
       if (last.at("type") == "call-ringing-stopped") {
         EXPECT_EQ(last.at("reason"), "answered");
       } else {
@@ -206,7 +215,7 @@ TEST(Calls, UnansweredCallIsMissed) {
   EXPECT_EQ(missed->at("call").at("status"), "missed");
   EXPECT_EQ(typesSince(graceHears, 0),
             (std::vector<std::string>{"call-started", "call-ringing-stopped", "call-missed"}));
-  EXPECT_EQ(graceHears.events().at(1).at("reason"), "timeout");
+  EXPECT_EQ(callEventsSince(graceHears, 0).at(1).at("reason"), "timeout");
   EXPECT_EQ(lastText(server, u.ada, kDm), "Call missed.");
 }
 

@@ -51,7 +51,7 @@ void deliver(app::Services& s, const Effects& effects) {
   std::vector<std::string> readers;
   {
     auto conn = s.db.lock();
-    readers = store::channelReaders(*conn, effects.channelId);
+    readers = store::callAudience(*conn, effects.channelId);
   }
   for (const auto& event : effects.events) {
     for (const auto& user : readers) realtime::publishToUser(s, user, event);

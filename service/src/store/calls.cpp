@@ -153,7 +153,7 @@ json callJson(db::Connection& conn, const Call& call) {
           {"participants", std::move(participants)}};
 }
 
-std::vector<std::string> channelReaders(db::Connection& conn, const std::string& channelId) {
+std::vector<std::string> callAudience(db::Connection& conn, const std::string& channelId) {
   static const std::string sql =
       "SELECT om.user_id FROM channels c JOIN org_members om ON om.org_id = c.org_id "
       "WHERE c.id = ?1 AND " + readableChannelSql("c", "om.user_id");

@@ -61,6 +61,6 @@ std::vector<std::pair<std::string, std::int64_t>> ringingCalls(db::Connection& c
 nlohmann::json callJson(db::Connection& conn, const Call& call);
 
 // Every user who may read the channel (for call events).
-std::vector<std::string> channelReaders(db::Connection& conn, const std::string& channelId);
+std::vector<std::string> callAudience(db::Connection& conn, const std::string& channelId);
 
 }  // namespace corvane::store

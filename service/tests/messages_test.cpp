@@ -20,8 +20,8 @@ using nlohmann::json;
 namespace ids = seed::demo_ids;
 
 const std::string kRandom = ids::kDemoRandom;
-// The demo seed puts four messages in random (grace's poll, then three unread lines); posts follow them.
-constexpr std::int64_t kSeededInRandom = 4;
+// The demo seed puts six messages in random (grace's poll, two app deliveries, three unread lines); posts follow them.
+constexpr std::int64_t kSeededInRandom = 6;
 const std::string kDm = ids::kDemoDmAdaGrace;
 const std::string kOrbitGeneral = ids::kOrbitGeneral;
 

@@ -21,8 +21,9 @@ TEST(FilesTest, ListsReadableFilesWithTheirFilters) {
     for (int page = 1;; ++page) {
       auto res = server.call("GET", "/main/files?limit=100&page=" + std::to_string(page) + query, std::nullopt, token);
       EXPECT_EQ(res.status, 200) << res.body;
-      for (auto& f : res.json().at("files")) files.push_back(f);
-      if (!res.json().at("pagination").at("hasMore").get<bool>()) break;
+      auto body = res.json();
+      for (auto& f : body.at("files")) files.push_back(f);
+      if (!body.at("pagination").at("hasMore").get<bool>()) break;
     }
     return files;
   };

@@ -351,7 +351,7 @@ TEST(OrgAdmin, AccessRequestsAnswerAlikeAndMailManagersHourly) {
   auto invitations = server.call("GET", "/main/invitations", std::nullopt, grace).json()["invitations"];
   std::size_t usable = 0, expired = 0;
   for (const auto& i : invitations) (i["isExpired"] ? expired : usable) += 1;
-  EXPECT_EQ(usable, 1u);
+  EXPECT_EQ(usable, 2u);  // newhire and nova
   EXPECT_EQ(expired, 1u);
 }
 

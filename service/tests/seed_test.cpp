@@ -40,7 +40,7 @@ TEST(DemoSeed, SecondRunChangesNothing) {
     st.step();
     return st.integer(0);
   };
-  EXPECT_EQ(count("SELECT COUNT(*) FROM users"), 4);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM users"), 5);
   EXPECT_EQ(count("SELECT COUNT(*) FROM organizations WHERE plan IS NOT NULL AND setup_state = 'ready'"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM channel_members WHERE channel_id = '0d000000-0000-4000-8000-000000000205'"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM org_members m JOIN users u ON u.id = m.user_id "

@@ -64,7 +64,7 @@ TEST(Session, PlanlessAndUnfinishedOrganizations) {
   {
     auto conn = server.services().db.lock();
     conn->prepare("UPDATE organizations SET plan = NULL WHERE id = ?").bindAll(ids::kDemoCo).run();
-    conn->prepare("INSERT INTO organizations (id, name, plan, setup_state, created_at) VALUES ('o-new', 'Half Built', 'team', 'pending', 1)").run();
+    conn->prepare("INSERT INTO organizations (id, name, plan, setup_state, created_at) VALUES ('o-new', 'Half Built', 'team', 'failed', 1)").run();
     conn->prepare("INSERT INTO org_members (org_id, user_id, role, joined_at) VALUES ('o-new', ?, 'owner', 1)")
         .bindAll(ids::kLinus)
         .run();
@@ -97,6 +97,8 @@ TEST(Session, PendingInvitationsForTheCallersEmail) {
                    accepted ? std::optional<std::int64_t>(now) : std::nullopt, accepted ? "accepted" : "pending")
           .run();
     };
+    // Only this test's invitations (the demo invites Linus to Orbit Labs too).
+    conn->prepare("DELETE FROM invitations WHERE email = 'linus@demo.test'").run();
     add("open", "linus@demo.test", now + 7 * day - 1000, false);
     add("accepted", "linus@demo.test", now + 7 * day, true);
     add("expired", "linus@demo.test", now - 1000, false);

@@ -3,6 +3,7 @@
 #include "app/test_routes.hpp"
 #include "auth/password.hpp"
 #include "http/json_input.hpp"
+#include "main_api/workspace_setup.hpp"
 #include "store/memberships.hpp"
 #include "store/org_fixtures.hpp"
 #include "store/org_settings.hpp"
@@ -105,6 +106,11 @@ void registerTestFixtureRoutes(http::Router& router, Services& s, const std::str
   router.add(http::Method::Get, "/__test/mail", [&s](RequestContext& ctx) { return mail(ctx, s); });
   router.add(http::Method::Post, "/__test/fixtures/org",
              [&s, password](RequestContext& ctx) { return fixtureOrg(ctx, s, password); });
+  // {"count": n}: the next n organization setups stop half-way ("pending").
+  router.add(http::Method::Post, "/__test/fail-workspace-setup", [](RequestContext& ctx) {
+    main_api::failNextWorkspaceSetups(static_cast<int>(http::requireInt(ctx.jsonBody(), "count")));
+    return Response::empty(204);
+  });
 }
 
 }  // namespace corvane::app

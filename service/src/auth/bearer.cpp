@@ -1,6 +1,7 @@
 #include "auth/bearer.hpp"
 
 #include "store/orgs.hpp"
+#include "store/signup.hpp"
 #include "store/users.hpp"
 #include "util/ids.hpp"
 
@@ -23,6 +24,10 @@ Caller authenticate(const http::Request& req, app::Services& services) {
   auto conn = services.db.lock();
   if (store::isTokenRevoked(*conn, claims.jti)) throw http::HttpError(401, kInvalidToken);
   if (!store::findUserById(*conn, claims.sub)) throw http::HttpError(401, kInvalidToken);
+  // A password reset ends every session issued up to its second.
+  if (auto cutoff = store::sessionsValidAfter(*conn, claims.sub); cutoff && claims.iat <= *cutoff) {
+    throw http::HttpError(401, kInvalidToken);
+  }
   return Caller{claims.sub, claims.orgId, claims.jti, claims.exp};
 }
 

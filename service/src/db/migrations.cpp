@@ -483,6 +483,32 @@ CREATE TABLE app_subscriptions (
 CREATE INDEX app_subscriptions_by_connection ON app_subscriptions(connection_id, created_at, position);
 )sql";
 
+// Sign-up and account recovery: a per-account cut-off that ends every
+// session issued before a password reset, reset codes (hashed, with a count of
+// wrong tries), the last time each address asked for its invitations again,
+// and the optional answers given at sign-up.
+constexpr const char* kSignupAndRecovery = R"sql(
+ALTER TABLE users ADD COLUMN sessions_valid_after INTEGER;   -- seconds; tokens issued at or before are refused
+ALTER TABLE organizations ADD COLUMN team_size TEXT;
+CREATE TABLE password_reset_codes (
+  user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  code_hash TEXT NOT NULL,
+  expires_at INTEGER NOT NULL,         -- ms
+  failed_attempts INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE invitation_recoveries (
+  email TEXT PRIMARY KEY,              -- lower-cased
+  last_sent_at INTEGER NOT NULL        -- ms
+);
+CREATE TABLE signup_answers (
+  user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  team_size TEXT,
+  primary_use_case TEXT,
+  role_in_company TEXT,
+  referral_source TEXT
+);
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
@@ -495,6 +521,7 @@ constexpr std::array kMigrations{
     Migration{13, "bot messages and their blocks", kBotMessages},
     Migration{14, "calls and their participants", kCalls},
     Migration{15, "app integrations", kAppIntegrations},
+    Migration{16, "sign-up and account recovery", kSignupAndRecovery},
 };
 
 }  // namespace

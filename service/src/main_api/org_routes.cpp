@@ -2,6 +2,7 @@
 #include "main_api/routes.hpp"
 #include "store/memberships.hpp"
 #include "store/orgs.hpp"
+#include "store/signup.hpp"
 #include "util/ids.hpp"
 
 namespace corvane::main_api {
@@ -26,6 +27,12 @@ Response organization(RequestContext& ctx, app::Services& s) {
 Response userOrganizations(RequestContext& ctx, app::Services& s) {
   auto caller = auth::authenticate(ctx.request(), s);
   auto conn = s.db.lock();
+  {
+    // A setup that stopped half-way is finished when a member looks again.
+    db::Transaction tx(*conn);
+    store::completePendingWorkspaces(*conn, caller.userId, util::nowMillis());
+    tx.commit();
+  }
   json ready = json::array();
   json repair = json::array();
   for (const auto& m : store::membershipsOf(*conn, caller.userId)) {

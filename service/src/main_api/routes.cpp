@@ -9,6 +9,8 @@ void registerRoutes(http::Router& router, app::Services& services) {
     return http::Response::json(200, {{"ok", true}});
   });
   registerAuthRoutes(scope, services);
+  registerSignupRoutes(scope, services);
+  registerPasswordResetRoutes(scope, services);
   registerOrgRoutes(scope, services);
   registerBillingRoutes(scope, services);
   registerInvitationRoutes(scope, services);

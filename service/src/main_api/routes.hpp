@@ -9,6 +9,9 @@ namespace corvane::main_api {
 void registerRoutes(http::Router& router, app::Services& services);
 
 void registerAuthRoutes(http::Router::Scope& scope, app::Services& services);
+// Sign-up, its pre-checks, new organizations and sign-in through an invitation.
+void registerSignupRoutes(http::Router::Scope& scope, app::Services& services);
+void registerPasswordResetRoutes(http::Router::Scope& scope, app::Services& services);
 void registerOrgRoutes(http::Router::Scope& scope, app::Services& services);
 void registerBillingRoutes(http::Router::Scope& scope, app::Services& services);
 void registerInvitationRoutes(http::Router::Scope& scope, app::Services& services);

@@ -45,6 +45,7 @@ const std::vector<SeedUser> kUsers{
     {kGrace, "grace@demo.test", "Grace", "Hopper"},
     {kLinus, "linus@demo.test", "Linus", "Torvalds"},
     {kMargaret, "margaret@demo.test", "Margaret", "Hamilton"},
+    {kNova, "nova@demo.test", "Nova", "Reyes"},
 };
 
 struct SeedMember {

@@ -3,6 +3,7 @@
 #include "app/services.hpp"
 #include "main_api/org_admin.hpp"
 #include "seed/demo.hpp"
+#include "seed/demo_invitations.hpp"
 #include "store/invitations.hpp"
 #include "util/ids.hpp"
 
@@ -66,6 +67,7 @@ void seedDemoAdministration(app::Services& s) {
   if (newhireToken) {
     main_api::org_admin::mailInvitation(s, {"newhire@demo.test", *newhireToken, "Demo Co", "Ada Lovelace"});
   }
+  seedDemoInvitations(s);
 }
 
 }  // namespace corvane::seed

@@ -1,6 +1,5 @@
 import { useEffect, useState } from "react";
 import { validateInvitationDetails, type InvitationDetails } from "../../api/invitations";
-import { invitationReasonMessage } from "../signup/invitationReasons";
 
 export interface InviteValidation {
   validating: boolean;
@@ -18,10 +17,11 @@ export function useInviteValidation(inviteToken: string | null): InviteValidatio
     }
     const controller = new AbortController();
     setState({ validating: true, details: null, error: null });
-    validateInvitationDetails(inviteToken, controller.signal)
-      .then((details) => {
+    // The reason texts load only with an invitation: the sign-in screen stays small.
+    Promise.all([validateInvitationDetails(inviteToken, controller.signal), import("../signup/invitationReasons")])
+      .then(([details, reasons]) => {
         if (controller.signal.aborted) return;
-        setState({ validating: false, details, error: details.valid ? null : invitationReasonMessage(details.reason) });
+        setState({ validating: false, details, error: details.valid ? null : reasons.invitationReasonMessage(details.reason) });
       })
       .catch(() => {
         if (controller.signal.aborted) return;

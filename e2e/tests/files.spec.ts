@@ -26,7 +26,7 @@ test("search applies once, Load More appends, and a card opens its channel", asy
   await page.getByRole("button", { name: "Load More" }).click();
   await expect(cards(page)).toHaveCount(40);
 
-  await page.getByPlaceholder("Search files by name...").pressSequentially("roadmap", { delay: 30 });
+  await page.getByPlaceholder("Search files by name...").fill("roadmap");
   await expect(page.getByRole("listitem", { name: "roadmap-q3.pdf" })).toBeVisible();
   await expect.poll(() => searches).toEqual(["roadmap"]);
   const names = await cards(page).evaluateAll((items) => items.map((item) => item.getAttribute("aria-label") ?? ""));

@@ -58,8 +58,9 @@ TEST(BotMessages, StoredFieldsTravelOnTheWire) {
   auto ada = server.tokenFor("ada@demo.test", ids::kDemoCo);
   auto res = server.call("GET", std::string("/chat/channels/") + ids::kDemoRandom + "/bootstrap", std::nullopt, ada);
   ASSERT_EQ(res.status, 200) << res.body;
+  const json body = res.json();
   json read;
-  for (const auto& m : res.json().at("messages")) {
+  for (const auto& m : body.at("messages")) {
     if (m.at("id") == wire.at("id")) read = m;
   }
   ASSERT_TRUE(read.is_object());

@@ -34,7 +34,7 @@ std::string requireKind(const json& body) {
   return it->get<std::string>();
 }
 
-Response create(RequestContext& ctx, app::Services& s) {
+Response startCall(RequestContext& ctx, app::Services& s) {
   auto caller = callCaller(ctx, s);
   auto kind = requireKind(ctx.jsonBody());
   auto call = startCall(s, caller, ctx.param("channelId"), kind);
@@ -52,7 +52,7 @@ Response join(RequestContext& ctx, app::Services& s) {
 }  // namespace
 
 void registerCallRoutes(http::Router::Scope& scope, app::Services& s) {
-  scope.post("/channels/{channelId}/calls", [&s](RequestContext& ctx) { return create(ctx, s); });
+  scope.post("/channels/{channelId}/calls", [&s](RequestContext& ctx) { return startCall(ctx, s); });
   scope.get("/channels/{channelId}/calls/active", [&s](RequestContext& ctx) {
     return Response::json(200, {{"call", activeCallOf(s, callCaller(ctx, s), ctx.param("channelId"))}});
   });

@@ -129,7 +129,7 @@ std::vector<store::PollOption> requireOptions(const json& body) {
 
 // A poll is an ordinary message of its author (so unread counts and the feed
 // see it), whose blocks and poll data come from the builder every vote uses.
-Response create(RequestContext& ctx, app::Services& s) {
+Response createPoll(RequestContext& ctx, app::Services& s) {
   auto op = channelOp(ctx, s);
   const auto& body = ctx.jsonBody();
   auto question = requireQuestion(body);
@@ -152,7 +152,7 @@ Response create(RequestContext& ctx, app::Services& s) {
 
 void registerPollRoutes(http::Router::Scope& scope, app::Services& s) {
   scope.post("/polls/vote", [&s](RequestContext& ctx) { return vote(ctx, s); });
-  scope.post("/channels/{channelId}/polls", [&s](RequestContext& ctx) { return create(ctx, s); });
+  scope.post("/channels/{channelId}/polls", [&s](RequestContext& ctx) { return createPoll(ctx, s); });
 }
 
 }  // namespace corvane::chat_api

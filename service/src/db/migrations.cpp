@@ -412,33 +412,6 @@ ALTER TABLE messages ADD COLUMN bot_avatar_url TEXT;
 ALTER TABLE messages ADD COLUMN blocks TEXT;
 )sql";
 
-// Calls in channels and direct conversations, and who took part. A channel
-// holds at most one ringing or live call.
-constexpr const char* kCalls = R"sql(
-CREATE TABLE calls (
-  id TEXT PRIMARY KEY,
-  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
-  created_by TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  kind TEXT NOT NULL CHECK (kind IN ('audio', 'video')),
-  status TEXT NOT NULL CHECK (status IN ('ringing', 'live', 'ended', 'missed')),
-  started_at INTEGER NOT NULL,         -- ms
-  ring_expires_at INTEGER NOT NULL,    -- ms
-  ended_at INTEGER                     -- ms
-);
-CREATE UNIQUE INDEX calls_one_active_per_channel ON calls(channel_id) WHERE status IN ('ringing', 'live');
-CREATE INDEX calls_by_channel ON calls(channel_id, started_at);
-CREATE TABLE call_participants (
-  call_id TEXT NOT NULL REFERENCES calls(id) ON DELETE CASCADE,
-  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  status TEXT NOT NULL CHECK (status IN ('joined', 'left', 'declined')),
-  joined_at INTEGER,
-  left_at INTEGER,
-  declined_at INTEGER,
-  PRIMARY KEY (call_id, user_id)
-);
-CREATE INDEX call_participants_by_user ON call_participants(user_id, status);
-)sql";
-
 // App integrations: pending consent round trips (each state usable once),
 // private connections with their provider token and webhook secret kept
 // sealed, and the subscriptions that route a resource's events into a
@@ -507,6 +480,33 @@ CREATE TABLE signup_answers (
   role_in_company TEXT,
   referral_source TEXT
 );
+)sql";
+
+// Calls in channels and direct conversations, and who took part. A channel
+// holds at most one ringing or live call.
+constexpr const char* kCalls = R"sql(
+CREATE TABLE calls (
+  id TEXT PRIMARY KEY,
+  channel_id TEXT NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+  created_by TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL CHECK (kind IN ('audio', 'video')),
+  status TEXT NOT NULL CHECK (status IN ('ringing', 'live', 'ended', 'missed')),
+  started_at INTEGER NOT NULL,         -- ms
+  ring_expires_at INTEGER NOT NULL,    -- ms
+  ended_at INTEGER                     -- ms
+);
+CREATE UNIQUE INDEX calls_one_active_per_channel ON calls(channel_id) WHERE status IN ('ringing', 'live');
+CREATE INDEX calls_by_channel ON calls(channel_id, started_at);
+CREATE TABLE call_participants (
+  call_id TEXT NOT NULL REFERENCES calls(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  status TEXT NOT NULL CHECK (status IN ('joined', 'left', 'declined')),
+  joined_at INTEGER,
+  left_at INTEGER,
+  declined_at INTEGER,
+  PRIMARY KEY (call_id, user_id)
+);
+CREATE INDEX call_participants_by_user ON call_participants(user_id, status);
 )sql";
 
 constexpr std::array kMigrations{

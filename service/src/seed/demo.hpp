@@ -17,6 +17,7 @@ inline constexpr const char* kMargaret = "0d000000-0000-4000-8000-000000000104";
 // Invited to Demo Co and Orbit Labs, member of neither.
 inline constexpr const char* kNova = "0d000000-0000-4000-8000-000000000105";
 inline constexpr const char* kDemoGeneral = "0d000000-0000-4000-8000-000000000201";
+inline constexpr const char* kEngineering = "0d000000-0000-4000-8000-000000000203";
 inline constexpr const char* kDemoRandom = "0d000000-0000-4000-8000-000000000202";
 inline constexpr const char* kDemoLeadership = "0d000000-0000-4000-8000-000000000205";
 inline constexpr const char* kDemoDmAdaGrace = "0d000000-0000-4000-8000-000000000206";

@@ -14,7 +14,6 @@ namespace {
 
 using namespace demo_ids;
 
-constexpr const char* kEngineering = "0d000000-0000-4000-8000-000000000203";
 
 std::string fixedId(const char* prefix, std::size_t n) {
   std::string digits = std::to_string(n);

@@ -6,19 +6,13 @@
 #include "seed/demo_invitations.hpp"
 #include "store/invitations.hpp"
 #include "util/ids.hpp"
+#include "seed/demo_time.hpp"
 
 namespace corvane::seed {
 
 namespace {
 
 using namespace demo_ids;
-constexpr std::int64_t kHour = 3600LL * 1000;
-
-bool exists(db::Connection& conn, const char* table, const char* id) {
-  auto st = conn.prepare(std::string("SELECT 1 FROM ") + table + " WHERE id = ?");
-  st.bindAll(id);
-  return st.step();
-}
 
 void insertInvitation(db::Connection& conn, const store::InvitationSealer& sealer, const char* id,
                       const std::string& token, const char* email, std::int64_t createdAt) {
@@ -38,13 +32,13 @@ void seedDemoAdministration(app::Services& s) {
   {
     auto conn = s.db.lock();
     db::Transaction tx(*conn);
-    if (!exists(*conn, "invitations", kNewhireInvitation)) {
+    if (!hasRow(*conn, "invitations", kNewhireInvitation)) {
       newhireToken = util::randomToken(32);
-      insertInvitation(*conn, s.invitations, kNewhireInvitation, *newhireToken, "newhire@demo.test", now - kHour);
+      insertInvitation(*conn, s.invitations, kNewhireInvitation, *newhireToken, "newhire@demo.test", now - kHourMs);
     }
-    if (!exists(*conn, "invitations", kExpiredInvitation)) {
+    if (!hasRow(*conn, "invitations", kExpiredInvitation)) {
       insertInvitation(*conn, s.invitations, kExpiredInvitation, util::randomToken(32), "contractor@demo.test",
-                       now - 10 * 24 * kHour);
+                       now - 10 * 24 * kHourMs);
     }
     struct Request {
       const char* id;
@@ -52,10 +46,10 @@ void seedDemoAdministration(app::Services& s) {
       const char* email;
       std::int64_t at;
     };
-    for (const auto& r : {Request{kHedyRequest, kDemoCo, "hedy@example.com", now - 5 * kHour},
-                          Request{kAlanRequest, kDemoCo, "alan@example.com", now - 26 * kHour},
-                          Request{kMargaretOrbitRequest, kOrbitLabs, "margaret@demo.test", now - 2 * kHour}}) {
-      if (exists(*conn, "workspace_access_requests", r.id)) continue;
+    for (const auto& r : {Request{kHedyRequest, kDemoCo, "hedy@example.com", now - 5 * kHourMs},
+                          Request{kAlanRequest, kDemoCo, "alan@example.com", now - 26 * kHourMs},
+                          Request{kMargaretOrbitRequest, kOrbitLabs, "margaret@demo.test", now - 2 * kHourMs}}) {
+      if (hasRow(*conn, "workspace_access_requests", r.id)) continue;
       conn->prepare(
               "INSERT INTO workspace_access_requests (id, org_id, requester_email, status, created_at, updated_at, "
               "notified_at) VALUES (?, ?, ?, 'pending', ?, ?, ?)")

@@ -14,7 +14,6 @@ void seedDemoAppsAndFiles(app::Services& services);
 namespace demo_ids {
 inline constexpr const char* kAdaGitHubConnection = "0d000000-0000-4000-8000-000000000501";
 inline constexpr const char* kGraceTrelloConnection = "0d000000-0000-4000-8000-000000000502";
-inline constexpr const char* kEngineering = "0d000000-0000-4000-8000-000000000203";
 }  // namespace demo_ids
 
 }  // namespace corvane::seed

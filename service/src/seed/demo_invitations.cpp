@@ -4,19 +4,13 @@
 #include "seed/demo.hpp"
 #include "store/invitations.hpp"
 #include "util/ids.hpp"
+#include "seed/demo_time.hpp"
 
 namespace corvane::seed {
 
 namespace {
 
 using namespace demo_ids;
-constexpr std::int64_t kHour = 3600LL * 1000;
-
-bool exists(db::Connection& conn, const char* table, const char* id) {
-  auto st = conn.prepare(std::string("SELECT 1 FROM ") + table + " WHERE id = ?");
-  st.bindAll(id);
-  return st.step();
-}
 
 struct SeedInvitation {
   const char* id;
@@ -32,10 +26,10 @@ void seedDemoInvitations(app::Services& s) {
   const auto now = util::nowMillis();
   auto conn = s.db.lock();
   db::Transaction tx(*conn);
-  for (const auto& inv : {SeedInvitation{kLinusOrbitInvitation, kOrbitLabs, "linus@demo.test", kGrace, 3 * kHour},
-                          SeedInvitation{kNovaDemoInvitation, kDemoCo, "nova@demo.test", kAda, 2 * kHour},
-                          SeedInvitation{kNovaOrbitInvitation, kOrbitLabs, "nova@demo.test", kGrace, kHour}}) {
-    if (exists(*conn, "invitations", inv.id)) continue;
+  for (const auto& inv : {SeedInvitation{kLinusOrbitInvitation, kOrbitLabs, "linus@demo.test", kGrace, 3 * kHourMs},
+                          SeedInvitation{kNovaDemoInvitation, kDemoCo, "nova@demo.test", kAda, 2 * kHourMs},
+                          SeedInvitation{kNovaOrbitInvitation, kOrbitLabs, "nova@demo.test", kGrace, kHourMs}}) {
+    if (hasRow(*conn, "invitations", inv.id)) continue;
     auto token = util::randomToken(32);
     conn->prepare(
             "INSERT INTO invitations (id, token_hash, token_sealed, org_id, email, role, invited_by, created_at, "
@@ -44,14 +38,14 @@ void seedDemoInvitations(app::Services& s) {
                  inv.invitedBy, now - inv.age, now - inv.age + store::kInvitationLifetimeMillis)
         .run();
   }
-  if (!exists(*conn, "organizations", kNebulaStudio)) {
+  if (!hasRow(*conn, "organizations", kNebulaStudio)) {
     conn->prepare(
             "INSERT INTO organizations (id, name, plan, setup_state, created_by, created_at, slug) "
             "VALUES (?, 'Nebula Studio', NULL, 'failed', ?, ?, 'nebula-studio')")
-        .bindAll(kNebulaStudio, kMargaret, now - 24 * kHour)
+        .bindAll(kNebulaStudio, kMargaret, now - 24 * kHourMs)
         .run();
     conn->prepare("INSERT INTO org_members (org_id, user_id, role, joined_at) VALUES (?, ?, 'owner', ?)")
-        .bindAll(kNebulaStudio, kMargaret, now - 24 * kHour)
+        .bindAll(kNebulaStudio, kMargaret, now - 24 * kHourMs)
         .run();
   }
   tx.commit();

@@ -7,6 +7,7 @@
 
 #include "chat_api/messages_call_notices.hpp"
 #include "seed/demo.hpp"
+#include "seed/demo_time.hpp"
 
 namespace corvane::seed {
 
@@ -14,10 +15,7 @@ namespace {
 
 using namespace demo_ids;
 
-constexpr std::int64_t kMinute = 60 * 1000;
-constexpr std::int64_t kDay = 24 * 60 * kMinute;
-
-struct Line {
+struct SeedMessage {
   const char* author;
   std::string text;
   std::int64_t at;
@@ -38,7 +36,7 @@ bool hasMessages(db::Connection& conn, const char* channelId) {
 }
 
 void insertLines(db::Connection& conn, const char* channelId, const char* channelCode,
-                 const std::vector<Line>& lines) {
+                 const std::vector<SeedMessage>& lines) {
   if (hasMessages(conn, channelId)) return;
   auto st = conn.prepare(
       "INSERT OR IGNORE INTO messages (id, channel_id, seq, user_id, text, created_at) "
@@ -86,11 +84,11 @@ constexpr std::array kPhrases{
 constexpr std::array kAuthors{kAda, kGrace, kLinus, kMargaret};
 
 // Spread over 60 days up to `now`, at uneven gaps, by rotating authors.
-std::vector<Line> historyLines(std::int64_t now) {
+std::vector<SeedMessage> historyLines(std::int64_t now) {
   constexpr int kCount = 5000;
-  const std::int64_t start = now - 60 * kDay;
-  const std::int64_t step = (now - 5 * kMinute - start) / kCount;
-  std::vector<Line> lines;
+  const std::int64_t start = now - 60 * kDayMs;
+  const std::int64_t step = (now - 5 * kMinuteMs - start) / kCount;
+  std::vector<SeedMessage> lines;
   lines.reserve(kCount);
   std::uint32_t rng = 20240101;  // fixed: the same history every time
   for (int i = 0; i < kCount; ++i) {
@@ -99,7 +97,7 @@ std::vector<Line> historyLines(std::int64_t now) {
     std::int64_t at = start + i * step + static_cast<std::int64_t>((rng >> 4) % (step / 2 + 1));
     std::string text = std::string(kPhrases[(rng >> 12) % kPhrases.size()]) + " (#" +
                        std::to_string(i + 1) + ")";
-    lines.push_back(Line{author, para(text), at});
+    lines.push_back(SeedMessage{author, para(text), at});
   }
   return lines;
 }
@@ -109,37 +107,37 @@ std::vector<Line> historyLines(std::int64_t now) {
 void seedDemoMessages(db::Connection& conn, std::int64_t now) {
   using chat_api::CallNotice;
   using chat_api::callNoticeText;
-  const std::int64_t today = now - 3 * 60 * kMinute;
+  const std::int64_t today = now - 3 * 60 * kMinuteMs;
   insertLines(conn, kDemoGeneral, "201",
               {
-                  {kAda, para("Welcome to <strong>Demo Co</strong>! This is the place for company-wide news."), today - kDay},
-                  {kGrace, para("Glad to be here. The planning doc is pinned in #engineering."), today - kDay + 4 * kMinute},
-                  {kLinus, para("Hi all 👋"), today - kDay + 9 * kMinute},
-                  {kAda, callNoticeText(CallNotice::StartedVideo), today - 30 * kMinute},
-                  {kAda, callNoticeText(CallNotice::Ended, 240), today - 26 * kMinute},
-                  {kMargaret, para("Thanks for the sync. Notes to follow."), today - 25 * kMinute},
-                  {kGrace, para("Reminder: release freeze starts Friday."), today - 10 * kMinute},
+                  {kAda, para("Welcome to <strong>Demo Co</strong>! This is the place for company-wide news."), today - kDayMs},
+                  {kGrace, para("Glad to be here. The planning doc is pinned in #engineering."), today - kDayMs + 4 * kMinuteMs},
+                  {kLinus, para("Hi all 👋"), today - kDayMs + 9 * kMinuteMs},
+                  {kAda, callNoticeText(CallNotice::StartedVideo), today - 30 * kMinuteMs},
+                  {kAda, callNoticeText(CallNotice::Ended, 240), today - 26 * kMinuteMs},
+                  {kMargaret, para("Thanks for the sync. Notes to follow."), today - 25 * kMinuteMs},
+                  {kGrace, para("Reminder: release freeze starts Friday."), today - 10 * kMinuteMs},
               });
   insertLines(conn, kDemoLeadership, "205",
               {
-                  {kAda, para("Budget review next week, just the two of us."), today - 2 * kDay},
-                  {kGrace, para("Works for me. I'll bring the hiring plan."), today - 2 * kDay + 5 * kMinute},
+                  {kAda, para("Budget review next week, just the two of us."), today - 2 * kDayMs},
+                  {kGrace, para("Works for me. I'll bring the hiring plan."), today - 2 * kDayMs + 5 * kMinuteMs},
               });
   insertLines(conn, kDemoHistory, "207", historyLines(now));
   insertLines(conn, kDemoDmAdaGrace, "206",
               {
                   // Their call history; the calls themselves are in seed/demo_calls.cpp.
-                  {kAda, callNoticeText(CallNotice::StartedAudio), today - 2 * kDay},
-                  {kAda, callNoticeText(CallNotice::Ended, 12 * 60 + 4), today - 2 * kDay + 12 * kMinute + 4000},
-                  {kGrace, callNoticeText(CallNotice::StartedAudio), today - kDay},
-                  {kGrace, callNoticeText(CallNotice::Missed), today - kDay + 45000},
-                  {kAda, para("Do you have a minute to look at the launch plan?"), today - 90 * kMinute},
-                  {kGrace, para("Sure, send it over. I'm free after standup."), today - 85 * kMinute},
+                  {kAda, callNoticeText(CallNotice::StartedAudio), today - 2 * kDayMs},
+                  {kAda, callNoticeText(CallNotice::Ended, 12 * 60 + 4), today - 2 * kDayMs + 12 * kMinuteMs + 4000},
+                  {kGrace, callNoticeText(CallNotice::StartedAudio), today - kDayMs},
+                  {kGrace, callNoticeText(CallNotice::Missed), today - kDayMs + 45000},
+                  {kAda, para("Do you have a minute to look at the launch plan?"), today - 90 * kMinuteMs},
+                  {kGrace, para("Sure, send it over. I'm free after standup."), today - 85 * kMinuteMs},
               });
   insertLines(conn, kDemoDesign, "208",
               {
-                  {kMargaret, para("First pass at the onboarding screens is up for review."), today - kDay},
-                  {kAda, para("Looks great. Can we try a lighter header?"), today - kDay + 20 * kMinute},
+                  {kMargaret, para("First pass at the onboarding screens is up for review."), today - kDayMs},
+                  {kAda, para("Looks great. Can we try a lighter header?"), today - kDayMs + 20 * kMinuteMs},
               });
 
   // Profile details that only fill gaps, so edits made since are kept.

@@ -3,15 +3,13 @@
 #include <string>
 
 #include "seed/demo.hpp"
+#include "seed/demo_time.hpp"
 
 namespace corvane::seed {
 
 namespace {
 
 using namespace demo_ids;
-
-constexpr std::int64_t kMinute = 60 * 1000;
-constexpr const char* kEngineering = "0d000000-0000-4000-8000-000000000203";
 
 struct UnreadLine {
   const char* id;
@@ -28,7 +26,7 @@ void appendOnce(db::Connection& conn, const UnreadLine& line, std::int64_t now) 
           "INSERT INTO messages (id, channel_id, seq, user_id, text, created_at) "
           "SELECT ?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM messages WHERE channel_id = ?2), ?3, ?4, ?5 "
           "WHERE NOT EXISTS (SELECT 1 FROM messages WHERE id = ?1)")
-      .bindAll(line.id, line.channelId, line.author, line.text, now - line.minutesAgo * kMinute)
+      .bindAll(line.id, line.channelId, line.author, line.text, now - line.minutesAgo * kMinuteMs)
       .run();
 }
 

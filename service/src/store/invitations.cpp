@@ -9,12 +9,13 @@ namespace {
 constexpr std::int64_t kMillisPerDay = 24LL * 3600 * 1000;
 constexpr const char* kInvitationColumns = "id, org_id, email, role, invited_by, created_at, expires_at, status";
 
+
+}  // namespace
+
 Invitation readInvitation(const db::Statement& st) {
   return Invitation{st.text(0),    st.text(1),    st.text(2),    st.text(3),
                     st.optionalText(4), st.integer(5), st.integer(6), st.text(7)};
 }
-
-}  // namespace
 
 CreatedInvitation createInvitation(db::Connection& conn, const InvitationSealer& sealer, const std::string& orgId,
                                    const std::string& email, const std::optional<std::string>& invitedBy,

@@ -32,6 +32,10 @@ struct CreatedInvitation {
 
 // A new pending invitation with a fresh token; an earlier pending invitation
 // to the same address for the organization becomes "replaced".
+// An invitation from a row whose first columns are id, org_id, email, role,
+// invited_by, created_at, expires_at, status.
+Invitation readInvitation(const db::Statement& st);
+
 CreatedInvitation createInvitation(db::Connection& conn, const InvitationSealer& sealer, const std::string& orgId,
                                    const std::string& email, const std::optional<std::string>& invitedBy,
                                    std::int64_t now, const std::string& role = "member");

@@ -6,13 +6,8 @@ namespace corvane::store {
 
 namespace {
 
-constexpr const char* kInvitationColumns =
+constexpr const char* kAliasedInvitationColumns =
     "i.id, i.org_id, i.email, i.role, i.invited_by, i.created_at, i.expires_at, i.status";
-
-Invitation readInvitation(const db::Statement& st) {
-  return Invitation{st.text(0),    st.text(1),    st.text(2),    st.text(3),
-                    st.optionalText(4), st.integer(5), st.integer(6), st.text(7)};
-}
 
 void insertChannel(db::Connection& conn, const std::string& orgId, const std::string& name,
                    const std::string& description, const std::string& createdBy, std::int64_t at) {
@@ -93,7 +88,7 @@ std::optional<std::int64_t> invitationAcceptedAt(db::Connection& conn, const std
 
 std::optional<Invitation> newestPendingInvitation(db::Connection& conn, const std::string& orgId,
                                                   const std::string& email, std::int64_t now) {
-  auto st = conn.prepare(std::string("SELECT ") + kInvitationColumns +
+  auto st = conn.prepare(std::string("SELECT ") + kAliasedInvitationColumns +
                          " FROM invitations i WHERE i.org_id = ? AND i.email = ? AND i.status = 'pending' "
                          "AND i.expires_at > ? ORDER BY i.created_at DESC, i.id DESC LIMIT 1");
   st.bindAll(orgId, email, now);
@@ -102,7 +97,7 @@ std::optional<Invitation> newestPendingInvitation(db::Connection& conn, const st
 }
 
 std::vector<Invitation> activeInvitationsTo(db::Connection& conn, const std::string& email, std::int64_t now) {
-  auto st = conn.prepare(std::string("SELECT ") + kInvitationColumns +
+  auto st = conn.prepare(std::string("SELECT ") + kAliasedInvitationColumns +
                          " FROM invitations i JOIN organizations o ON o.id = i.org_id "
                          "WHERE i.email = ? AND i.status = 'pending' AND i.expires_at > ? "
                          "AND o.setup_state = 'ready' ORDER BY i.created_at, i.id");

@@ -1,5 +1,5 @@
 import { expect, test, type Locator, type Page } from "@playwright/test";
-import { channelId, closeMembers, expectAuthenticated, joinAs, messageWithText, openChannel, send, uniqueText } from "../support/chat";
+import { channelId, closeMembers, expectAuthenticated, joinAs, messageItems, messageWithText, openChannel, send, uniqueText } from "../support/chat";
 import { demo } from "../support/demo";
 import { clearFaults, injectFault } from "../support/faults";
 
@@ -163,8 +163,8 @@ test("both members vote in a poll and see their own vote and the counts", async 
     { channel: random, text: question },
   );
   expect(created).toBe(201);
-  const adaPoll = ada.page.getByTestId("poll").filter({ hasText: question });
-  const linusPoll = linus.page.getByTestId("poll").filter({ hasText: question });
+  const adaPoll = messageItems(ada.page).filter({ hasText: question });
+  const linusPoll = messageItems(linus.page).filter({ hasText: question });
   await expect(adaPoll).toBeVisible();
   await expect(linusPoll).toBeVisible();
 

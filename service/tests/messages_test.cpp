@@ -22,6 +22,8 @@ namespace ids = seed::demo_ids;
 const std::string kRandom = ids::kDemoRandom;
 // The demo seed puts six messages in random (grace's poll, two app deliveries, three unread lines); posts follow them.
 constexpr std::int64_t kSeededInRandom = 6;
+// The demo's leadership channel: two posts and two shared files.
+constexpr std::size_t kSeededInLeadership = 4;
 const std::string kDm = ids::kDemoDmAdaGrace;
 const std::string kOrbitGeneral = ids::kOrbitGeneral;
 
@@ -132,7 +134,7 @@ TEST(Messages, AccessFollowsWorkspaceAndChannelMembership) {
   const json hello = {{"text", "<p>hello</p>"}};
   runCases(server, {
       {"member of a private channel reads it", "GET", leadership + "/bootstrap", ada, std::nullopt, 200,
-       [](const json& b) { EXPECT_EQ(b["messages"].size(), 2u); }},
+       [](const json& b) { EXPECT_EQ(b["messages"].size(), kSeededInLeadership); }},
       {"non-member cannot read a private channel", "GET", leadership + "/bootstrap", linus, std::nullopt, 403},
       {"non-member cannot page a private channel", "GET", leadership + "/messages/paginated?afterSeq=0", linus,
        std::nullopt, 403},
@@ -150,7 +152,7 @@ TEST(Messages, AccessFollowsWorkspaceAndChannelMembership) {
   });
   // Nothing was stored by the refused posts.
   auto res = server.call("GET", leadership + "/bootstrap", std::nullopt, ada);
-  EXPECT_EQ(res.json()["latestSeq"], 2);
+  EXPECT_EQ(res.json()["latestSeq"], kSeededInLeadership);
 }
 
 TEST(Messages, PostingStoresAsGivenAndPublishes) {

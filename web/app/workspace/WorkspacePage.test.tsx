@@ -196,11 +196,13 @@ describe("workspace page", () => {
     await waitFor(() => expect(screen.getByText("Search Corvane")).toBeTruthy());
   });
 
-  it("shows the open channel's messages with authors from the member list", async () => {
+  it("shows the open channel's messages with their authors", async () => {
     installMessageStore();
     serve({
       "/main/orgs/org-a/members": () =>
         Response.json({ members: [{ id: "u-2", first_name: "Grace", last_name: "Hopper", email: "grace@demo.test" }] }),
+      "/main/users/u-2": () =>
+        Response.json({ user: { id: "u-2", firstName: "Grace", lastName: "Hopper", fullName: "Grace Hopper", email: "grace@demo.test" } }),
       "/chat/channels/c-general/bootstrap": () =>
         Response.json({
           messages: [
@@ -215,7 +217,7 @@ describe("workspace page", () => {
     renderAt("/");
     expect(await screen.findByText("Morning all", {}, { timeout: 3000 })).toBeTruthy();
     expect(screen.getByText("Morning Grace")).toBeTruthy();
-    // The sidebar lists the same member; the author name is the list's own.
+    // Another member's name comes from the user lookup; the caller's own reads "You".
     const list = within(screen.getByTestId("message-scroller"));
     expect(await list.findByText("Grace Hopper")).toBeTruthy();
     expect(list.getByText("You")).toBeTruthy();

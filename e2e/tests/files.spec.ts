@@ -26,6 +26,15 @@ test("search applies once, Load More appends, and a card opens its channel", asy
   await page.getByRole("button", { name: "Load More" }).click();
   await expect(cards(page)).toHaveCount(40);
 
+  // An image previews in the interface's image viewer.
+  const imageCard = cards(page).filter({ has: page.locator('button[aria-label="Preview image"]') }).first();
+  await imageCard.hover();
+  await imageCard.getByRole("button", { name: "Preview image" }).click();
+  await expect(page.getByTestId("image-viewer")).toBeVisible();
+  await expect(page.getByTestId("image-viewer").getByRole("img")).toBeVisible();
+  await page.keyboard.press("Escape");
+  await expect(page.getByTestId("image-viewer")).toHaveCount(0);
+
   await page.getByPlaceholder("Search files by name...").fill("roadmap");
   await expect(page.getByRole("listitem", { name: "roadmap-q3.pdf" })).toBeVisible();
   await expect.poll(() => searches).toEqual(["roadmap"]);

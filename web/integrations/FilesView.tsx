@@ -5,7 +5,7 @@ import { useStore } from "zustand";
 import { cdnBaseUrl } from "../api/config";
 import { openExternalUrl } from "../api/openExternalUrl";
 import { Button } from "../app/ui/Button";
-import { Dialog } from "../app/ui/Dialog";
+import { openImageViewer } from "../messaging/render/imageViewerStore";
 import { channelFilterInList, FILE_TYPES, formatFileSize, type FileTypeFilter } from "./fileRules";
 import { filesStore as defaultStore, type FilesStore, type SharedFile } from "./filesStore";
 import type { ChannelLike } from "./routeGrouping";
@@ -28,7 +28,6 @@ function fileAddress(file: SharedFile): string {
 export function FilesView({ token, channels, navigateToChannel, files = defaultStore }: FilesViewProps) {
   const state = useStore(files.store);
   const [search, setSearch] = useState(() => files.store.getState().searchQuery);
-  const [preview, setPreview] = useState<SharedFile | null>(null);
   const [debouncer] = useState(() => createDebouncer(SEARCH_DELAY_MS, (text) => files.setSearchQuery(text)));
   const listed = channels.filter((channel) => channel.is_dm !== true);
 
@@ -121,7 +120,7 @@ export function FilesView({ token, channels, navigateToChannel, files = defaultS
             <>
               <ul className="grid grid-cols-[repeat(auto-fill,minmax(12rem,1fr))] gap-4">
                 {state.files.map((file) => (
-                  <FileCard key={file.id} file={file} onPreview={setPreview} onOpenChannel={navigateToChannel} />
+                  <FileCard key={file.id} file={file} onPreview={(shown) => openImageViewer([{ url: fileAddress(shown), name: shown.name }], 0)} onOpenChannel={navigateToChannel} />
                 ))}
               </ul>
               {state.hasMore ? (
@@ -133,9 +132,6 @@ export function FilesView({ token, channels, navigateToChannel, files = defaultS
           )}
         </>
       )}
-      <Dialog open={preview !== null} onOpenChange={(open) => !open && setPreview(null)} title={preview?.name ?? ""} className="max-w-3xl">
-        {preview ? <img src={fileAddress(preview)} alt={preview.name} className="max-h-[70vh] w-full object-contain" /> : null}
-      </Dialog>
     </div>
   );
 }

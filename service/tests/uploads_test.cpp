@@ -4,6 +4,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 #include "main_api/uploads.hpp"
 #include "seed/demo.hpp"
 #include "seed/demo_tasks.hpp"
@@ -44,6 +46,8 @@ std::vector<std::string> filesBelow(const fs::path& root) {
 TEST(Uploads, StoresUnderItsOwnKeyAndServesTheBytes) {
   TestServer server;
   auto ada = server.tokenFor("ada@demo.test", ids::kDemoCo);
+  // The demo's shared files are there from the start.
+  auto expected = filesBelow(server.dataDir() / "cdn");
   const std::string bytes("hello\0world\xff", 12);
   auto res = server.call("POST", "/main/upload", uploadBody("channel", ids::kDemoGeneral, "../x", base64(bytes)), ada);
   ASSERT_EQ(res.status, 201) << res.body;
@@ -61,7 +65,11 @@ TEST(Uploads, StoresUnderItsOwnKeyAndServesTheBytes) {
   EXPECT_EQ(file["url"], server.services().publicUrl + "/cdn/" + key);
 
   // Nothing lands outside the cdn folder, whatever the name says.
-  EXPECT_EQ(filesBelow(server.dataDir() / "cdn"), std::vector<std::string>{key});
+  expected.push_back(key);
+  auto stored = filesBelow(server.dataDir() / "cdn");
+  std::sort(expected.begin(), expected.end());
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, expected);
   EXPECT_FALSE(fs::exists(server.dataDir() / "x"));
   EXPECT_FALSE(fs::exists(server.dataDir().parent_path() / "x"));
 
@@ -81,6 +89,7 @@ TEST(Uploads, RefusesBadRequestsAndForeignTargets) {
   auto ada = server.tokenFor("ada@demo.test", ids::kDemoCo);
   auto linus = server.tokenFor("linus@demo.test", ids::kDemoCo);
   auto adaInOrbit = server.tokenFor("ada@demo.test", ids::kOrbitLabs);
+  const auto seeded = filesBelow(server.dataDir() / "cdn").size();
   const std::string general = ids::kDemoGeneral;
   const std::string ok = base64("data");
   struct Case {
@@ -127,8 +136,8 @@ TEST(Uploads, RefusesBadRequestsAndForeignTargets) {
       EXPECT_EQ(res.json().value("error", ""), c.error);
     }
   }
-  // Only the one accepted upload was kept.
-  EXPECT_EQ(filesBelow(server.dataDir() / "cdn").size(), 1u);
+  // Only the one accepted upload was kept beside the demo's files.
+  EXPECT_EQ(filesBelow(server.dataDir() / "cdn").size(), seeded + 1);
 }
 
 TEST(Uploads, SizeLimitCountsDecodedBytes) {

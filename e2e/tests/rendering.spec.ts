@@ -157,6 +157,11 @@ test("a vote on the demo poll reaches the other member live", async ({ browser }
     return message && option?.accessory ? { id: message.id, actionId: option.accessory.action_id, value: option.accessory.value, blockId: option.block_id! } : null;
   }, random);
   expect(poll).not.toBeNull();
+  // Other files post into random too: bring the poll into Ada's view.
+  await ada.page.evaluate(
+    ([channel, message]) => (window as unknown as { __corvaneRequestJump(c: string, m: string): void }).__corvaneRequestJump(channel!, message!),
+    [random, poll!.id],
+  );
   const row = ada.page.locator(`[data-message-id="${poll!.id}"]`).getByTestId(`poll-option-${poll!.blockId.slice("poll_option_".length)}`);
   await expect(row).toBeVisible();
   const before = (await row.getByTestId("poll-count").textContent()) ?? "";

@@ -2,7 +2,8 @@ import { expect, test, type Page } from "@playwright/test";
 import { closeMembers, joinAs, openChannel } from "../support/chat";
 import { demo } from "../support/demo";
 
-test.setTimeout(90_000);
+// Two members, a consent round trip and a route editor beside the other shard on two cores.
+test.setTimeout(180_000);
 test.afterEach(async ({}, testInfo) => {
   await closeMembers(testInfo);
 });

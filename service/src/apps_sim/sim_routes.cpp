@@ -7,6 +7,7 @@
 #include "payments_sandbox/pages.hpp"
 #include "store/users.hpp"
 #include "util/ids.hpp"
+#include "http/form.hpp"
 
 namespace corvane::apps_sim {
 
@@ -20,21 +21,7 @@ namespace sa = store::apps;
 
 namespace {
 
-std::optional<std::string> formField(std::string_view body, std::string_view key) {
-  while (!body.empty()) {
-    auto amp = body.find('&');
-    auto pair = body.substr(0, amp);
-    auto eq = pair.find('=');
-    auto name = http::percentDecode(pair.substr(0, eq), true);
-    if (name && *name == key) {
-      return eq == std::string_view::npos ? std::optional<std::string>("")
-                                          : http::percentDecode(pair.substr(eq + 1), true);
-    }
-    if (amp == std::string_view::npos) break;
-    body.remove_prefix(amp + 1);
-  }
-  return std::nullopt;
-}
+using http::formField;
 
 std::string encode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";

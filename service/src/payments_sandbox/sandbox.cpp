@@ -6,6 +6,7 @@
 #include "store/billing.hpp"
 #include "store/orgs.hpp"
 #include "util/ids.hpp"
+#include "http/form.hpp"
 
 namespace corvane::payments_sandbox {
 
@@ -34,22 +35,7 @@ std::string planName(const std::string& planId) {
   return plan ? plan->name : planId;
 }
 
-// The value of `key` in an application/x-www-form-urlencoded body.
-std::optional<std::string> formField(std::string_view body, std::string_view key) {
-  while (!body.empty()) {
-    auto amp = body.find('&');
-    auto pair = body.substr(0, amp);
-    auto eq = pair.find('=');
-    auto name = http::percentDecode(pair.substr(0, eq), true);
-    if (name && *name == key) {
-      return eq == std::string_view::npos ? std::optional<std::string>("")
-                                          : http::percentDecode(pair.substr(eq + 1), true);
-    }
-    if (amp == std::string_view::npos) break;
-    body.remove_prefix(amp + 1);
-  }
-  return std::nullopt;
-}
+using http::formField;
 
 std::shared_ptr<Sandbox> sandboxOf(app::Services& s) { return std::dynamic_pointer_cast<Sandbox>(s.billing.provider); }
 

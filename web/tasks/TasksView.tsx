@@ -35,9 +35,13 @@ export default function TasksView({ boardId, currentUserId, onSelectBoard }: Tas
   useEffect(() => {
     setAttempted(null);
     if (!token || !boardId) return;
-    void taskStore.loadBoard(token, boardId).then((applied) => {
-      if (applied) setAttempted(boardId);
+    let current = true;
+    void taskStore.loadBoard(token, boardId).then((settled) => {
+      if (current && settled) setAttempted(boardId);
     });
+    return () => {
+      current = false;
+    };
   }, [token, boardId]);
 
   // Coming back to the window or to the network: read everything again.

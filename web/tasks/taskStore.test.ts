@@ -139,6 +139,45 @@ describe("TaskStore", () => {
     expect(store.state.boardOrder).toEqual(["older", "new"]);
   });
 
+  it("a board load overtaken by a reload of the same board settles only with the reload", async () => {
+    type Loaded = typeof loaded;
+    const first = deferred<Loaded>();
+    const reload = deferred<Loaded>();
+    const loadBoard = vi.fn().mockReturnValueOnce(first.promise).mockReturnValueOnce(reload.promise);
+    const store = new TaskStore({ api: fakeApi({ loadBoard }) });
+    let settled: boolean | null = null;
+    void store.loadBoard("t", "b1").then((value) => (settled = value));
+    const reloading = store.loadBoard("t", "b1");
+    first.resolve(loaded);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(settled).toBeNull();
+    expect(store.state.boards.b1).toBeUndefined();
+    reload.reject(new TasksApiError("Board not found", 404));
+    expect(await reloading).toBe(true);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(settled).toBe(true);
+    expect(store.state).toMatchObject({ boards: {}, boardLoading: false, boardError: null });
+  });
+
+  it("a board load overtaken by another board or a reset does not settle", async () => {
+    const slow = deferred<typeof loaded>();
+    const loadBoard = vi.fn().mockReturnValueOnce(slow.promise).mockResolvedValue({ ...loaded, board: board("b2"), lists: [], cards: [] });
+    const store = new TaskStore({ api: fakeApi({ loadBoard }) });
+    const first = store.loadBoard("t", "b1");
+    expect(await store.loadBoard("t", "b2")).toBe(true);
+    slow.resolve(loaded);
+    expect(await first).toBe(false);
+    expect(store.state.boards.b1).toBeUndefined();
+
+    const pending = deferred<typeof loaded>();
+    loadBoard.mockReturnValueOnce(pending.promise);
+    const beforeReset = store.loadBoard("t", "b1");
+    store.reset();
+    pending.resolve(loaded);
+    expect(await beforeReset).toBe(false);
+    expect(store.state.boards).toEqual({});
+  });
+
   it("a board the service no longer has is dropped without an error; deleting one already gone succeeds", async () => {
     const store = await storeWithBoard({ deleteCard: vi.fn(async () => Promise.reject(new TasksApiError("gone", 404))) });
     await store.deleteCard("t", "c2");

@@ -78,6 +78,7 @@ export class TaskStore {
   private tempCounter = 0;
   private boardsRequest = 0;
   private boardRequest = 0;
+  private latestBoardLoad: { boardId: string; settled: Promise<boolean> } | null = null;
   private readonly reconnectListeners = new Set<() => void>();
   private readonly detailsListeners = new Set<Listener<{ cardId: string; boardId: string | null }>>();
 
@@ -132,12 +133,28 @@ export class TaskStore {
     }
   }
 
-  /** Resolves true when this load's outcome was applied (false when a newer load or a reset overtook it). */
-  async loadBoard(token: string, boardId: string): Promise<boolean> {
+  /**
+   * Resolves true once the board's state has been settled by this load or by a newer
+   * load of the same board that overtook it (a focus or reconnect reload, a refetch
+   * after a move); false when a load of another board or a reset overtook it.
+   */
+  loadBoard(token: string, boardId: string): Promise<boolean> {
     const request = ++this.boardRequest;
+    const settled = this.runBoardLoad(token, boardId, request);
+    this.latestBoardLoad = { boardId, settled };
+    return settled;
+  }
+
+  private async runBoardLoad(token: string, boardId: string, request: number): Promise<boolean> {
     this.set({ boardLoading: true, boardError: null });
     const outcome = await this.guarded(() => this.api.loadBoard(token, boardId));
-    if (!outcome || request !== this.boardRequest) return false;
+    if (!outcome) return false;
+    if (request !== this.boardRequest) {
+      // Answering "not settled" here would leave a board deleted later on screen as a
+      // placeholder for good: whoever waits on this load waits on the newer one instead.
+      const newer = this.latestBoardLoad;
+      return newer && newer.boardId === boardId ? newer.settled : false;
+    }
     if (outcome.ok) {
       const { board, lists, cards } = outcome.value;
       this.setEntities((s) => replaceBoard(s, board, lists, cards));
@@ -373,6 +390,7 @@ export class TaskStore {
     this.generation += 1;
     this.boardsRequest += 1;
     this.boardRequest += 1;
+    this.latestBoardLoad = null;
     this.store.setState(initialState(this.state.currentUserId));
   }
 

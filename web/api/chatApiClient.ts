@@ -6,10 +6,11 @@ import { createMessageEndpoints, type MessageEndpoints } from "./chat/messages";
 import { createMessageOperationEndpoints, type MessageOperationEndpoints } from "./chat/messageOperations";
 import { createPollEndpoints, type PollEndpoints } from "./chat/polls";
 import { createPresenceEndpoints, type PresenceEndpoints } from "./chat/presence";
+import { createSearchEndpoints, type SearchEndpoints } from "./chat/search";
 
 // Each area of the chat service contributes its endpoints from its own module
 // under api/chat/; this record is the one place that assembles them.
-export interface ChatApiClient extends ChannelEndpoints, MessageEndpoints, MessageOperationEndpoints, PresenceEndpoints, ActivityEndpoints, PollEndpoints {
+export interface ChatApiClient extends ChannelEndpoints, MessageEndpoints, MessageOperationEndpoints, PresenceEndpoints, ActivityEndpoints, PollEndpoints, SearchEndpoints {
   buildChatUrl(...parts: UrlPart[]): string;
 }
 
@@ -23,6 +24,7 @@ export function createChatApiClient(baseUrl: string = chatApiUrl): ChatApiClient
     ...createPresenceEndpoints(buildChatUrl),
     ...createActivityEndpoints(buildChatUrl),
     ...createPollEndpoints(buildChatUrl),
+    ...createSearchEndpoints(buildChatUrl),
   };
 }
 

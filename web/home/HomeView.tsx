@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { useStore } from "zustand";
 import { cn } from "../app/ui/cn";
 import { createHomeStore, type HomeTab, type SavedMessagesSource } from "./homeStore";
+import { postOpenRequest } from "./postOpenRequest";
 import { PostsTab } from "./PostsTab";
 import { postsApi } from "./postsApi";
 import { createPostListStore } from "./postStores";
@@ -34,6 +35,12 @@ export function HomeView({ token, currentUserId, source, navigateToChannel }: Ho
   const [posts] = useState(() => createPostListStore(postsApi, token));
   const { pins, bookmarks, loading, error, tab } = useStore(store);
   const postCount = useStore(posts, (state) => state.posts.length);
+  const requestedPost = useStore(postOpenRequest, (state) => state.postId);
+
+  // A post asked for from elsewhere opens in the Posts tab.
+  useEffect(() => {
+    if (requestedPost) store.selectTab("Posts");
+  }, [requestedPost, store]);
 
   useEffect(() => {
     void store.load();

@@ -8,6 +8,7 @@ import { PostCard } from "./PostCard";
 import { PostDetail } from "./PostDetail";
 import { PostFormDialog } from "./PostFormDialog";
 import { postsApi } from "./postsApi";
+import { postOpenRequest, takePostOpenRequest } from "./postOpenRequest";
 import { createPostListStore, type PostListStore } from "./postStores";
 
 function PostList({ store, onOpen, onCreate }: { store: PostListStore; onOpen(postId: string): void; onCreate(): void }) {
@@ -54,6 +55,10 @@ function PostList({ store, onOpen, onCreate }: { store: PostListStore; onOpen(po
 export function PostsTab({ token, currentUserId }: { token: string | null; currentUserId: string | null }) {
   const [store] = useState(() => createPostListStore(postsApi, token));
   const [openPostId, setOpenPostId] = useState<string | null>(null);
+  const requestedPost = useStore(postOpenRequest, (state) => state.postId);
+  useEffect(() => {
+    if (requestedPost) setOpenPostId(takePostOpenRequest());
+  }, [requestedPost]);
   const [creating, setCreating] = useState(false);
 
   useEffect(() => {

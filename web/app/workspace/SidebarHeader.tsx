@@ -1,5 +1,6 @@
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
 import { Bell, Blocks, ChevronDown, Folder, House, Mail, Moon, Search, SquareKanban, Sun, type LucideIcon } from "lucide-react";
+import { openPalette } from "../../search/paletteOpen";
 import { cn } from "../ui/cn";
 import { openFrameDialog } from "./frameDialogs";
 import { orgMenuLetter } from "./orgTiles";
@@ -90,6 +91,7 @@ export function SidebarHeader({ navigation }: { navigation: WorkspaceNavigation 
       </div>
       <button
         type="button"
+        onClick={openPalette}
         className="flex h-8 w-full items-center gap-2 rounded-md border border-hair bg-surface-sunken px-2.5 text-sm text-ink-subtle hover:text-ink-muted"
       >
         <Search className="size-4 shrink-0" strokeWidth={1.75} />

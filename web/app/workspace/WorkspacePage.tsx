@@ -9,6 +9,7 @@ import { ContentChooser } from "./ContentChooser";
 import { FrameDialogs } from "./FrameDialogs";
 import { OrganizationRail } from "./OrganizationRail";
 import { OpenSidebarButton } from "../../messaging/channels/OpenSidebarButton";
+import { PaletteMount } from "../../search/PaletteMount";
 import { SidebarDataProvider } from "./SidebarData";
 import { SidebarFrame } from "./SidebarFrame";
 import { useSidebarDataValue } from "./useSidebarDataValue";
@@ -72,6 +73,7 @@ export function WorkspacePage() {
           </main>
         </div>
         <FrameDialogs />
+        <PaletteMount navigation={navigation} orgId={frame.effectiveOrgId} />
       </div>
       </CallProvider>
       </SidebarDataProvider>

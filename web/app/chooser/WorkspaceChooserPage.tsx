@@ -1,4 +1,5 @@
 import { RefreshCw, TriangleAlert } from "lucide-react";
+import { lazy, Suspense, useState } from "react";
 import { signOut } from "../../api/session/sessionOperations";
 import { navigateTo } from "../../api/session/navigation";
 import { Button } from "../ui/Button";
@@ -10,8 +11,11 @@ import { initialsOf } from "../workspace/orgTiles";
 import { repairLine, roleLabel } from "./chooserLogic";
 import { useWorkspaceChooser } from "./useWorkspaceChooser";
 
+const OrgCreationDialog = lazy(async () => ({ default: (await import("../signup/OrgCreationDialog")).OrgCreationDialog }));
+
 export function WorkspaceChooserPage() {
-  const { orgs, repairOrgs, loading, error, openingId, reload, open } = useWorkspaceChooser();
+  const { token, orgs, repairOrgs, loading, error, openingId, reload, open, continueWithStoredSession } = useWorkspaceChooser();
+  const [creating, setCreating] = useState(false);
   const openingName = orgs.find((org) => org.id === openingId)?.name;
   const repair = repairLine(repairOrgs);
 
@@ -85,7 +89,10 @@ export function WorkspaceChooserPage() {
                 </div>
               )}
 
-              <div className="mt-5 flex justify-end">
+              <div className="mt-5 flex items-center justify-end gap-2">
+                <Button variant="secondary" className="h-8" disabled={!token || openingId !== null} onClick={() => setCreating(true)}>
+                  Create new workspace
+                </Button>
                 <Tooltip content="Refresh" side="top">
                   <button
                     type="button"
@@ -102,6 +109,19 @@ export function WorkspaceChooserPage() {
             {openingName !== undefined && <p className="mt-4 text-center text-sm text-ink-muted">{`Opening ${openingName}...`}</p>}
           </div>
         </main>
+        {creating && (
+          <Suspense fallback={null}>
+            <OrgCreationDialog
+              open
+              token={token}
+              onClose={() => setCreating(false)}
+              onCreated={() => {
+                setCreating(false);
+                void continueWithStoredSession();
+              }}
+            />
+          </Suspense>
+        )}
       </div>
     </TooltipProvider>
   );

@@ -79,5 +79,5 @@ export function useWorkspaceChooser() {
     else await enterWorkspace(orgId);
   }, [reload]);
 
-  return { orgs, repairOrgs, loading, error, openingId, reload, open, continueWithStoredSession };
+  return { token, orgs, repairOrgs, loading, error, openingId, reload, open, continueWithStoredSession };
 }

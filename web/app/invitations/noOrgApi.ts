@@ -20,23 +20,32 @@ export async function loadRepairOrganizations(token: string, signal: AbortSignal
   return (answer.repairNeededOrganizations ?? []).map((o) => ({ id: o.id, name: o.name, role: o.role ?? "member" }));
 }
 
-const pendingSchema = z.looseObject({
-  invitations: z.array(
-    z.looseObject({
-      token: z.string(),
-      organizationName: z.string().nullish(),
-      inviterName: z.string().nullish(),
-      expiresInDays: z.number().nullish(),
-    }),
-  ),
+const pendingEntrySchema = z.looseObject({
+  token: z.string().min(1),
+  organizationName: z.string().nullish(),
+  inviterName: z.string().nullish(),
+  expiresInDays: z.number().nullish(),
 });
+const pendingSchema = z.looseObject({ invitations: z.array(z.unknown()) });
+
+/** Cards for the entries of a pending-invitations list; an entry without a token cannot be joined and is left out. */
+export function invitationCards(entries: readonly unknown[]): PendingInvitationCard[] {
+  return entries.flatMap((entry) => {
+    const parsed = pendingEntrySchema.safeParse(entry);
+    if (!parsed.success) return [];
+    const i = parsed.data;
+    return [
+      {
+        token: i.token,
+        organizationName: i.organizationName || "this workspace",
+        inviterName: i.inviterName || "A team member",
+        expiresInDays: i.expiresInDays ?? 0,
+      },
+    ];
+  });
+}
 export function parsePendingInvitations(answer: unknown): PendingInvitationCard[] {
-  return pendingSchema.parse(answer).invitations.map((i) => ({
-    token: i.token,
-    organizationName: i.organizationName || "this workspace",
-    inviterName: i.inviterName || "A team member",
-    expiresInDays: i.expiresInDays ?? 0,
-  }));
+  return invitationCards(pendingSchema.parse(answer).invitations);
 }
 export async function loadPendingInvitations(token: string, signal: AbortSignal): Promise<PendingInvitationCard[]> {
   return parsePendingInvitations(await requestJson(buildApiUrl("invitations", "pending"), { token, signal }));

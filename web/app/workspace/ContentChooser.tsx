@@ -1,6 +1,7 @@
 import { lazy, Suspense } from "react";
 import { ChannelPane } from "./ChannelPane";
-import { chooseContent, type WorkspaceView } from "./channelSelection";
+import type { Channel } from "../../api/chat/channels";
+import { chooseContent, fallbackChannel, type WorkspaceView } from "./channelSelection";
 import type { WorkspaceNavigation } from "./useWorkspaceSelection";
 import { retryWorkspaceLoad } from "./useWorkspaceLoading";
 import { ChannelUnavailable, ViewPlaceholder, WelcomeScreen, WorkspaceLoadError } from "./WorkspaceScreens";
@@ -16,6 +17,9 @@ const TasksView = lazy(() => import("../../tasks/TasksView"));
 // The assistant channel's view (with its prompt panel) loads on first use.
 const AssistantChatArea = lazy(() => import("../../messaging/assistant/AssistantChatArea"));
 
+// The pending invitations load on first use, in a chunk of their own.
+const WorkspaceInvitations = lazy(() => import("../invitations/WorkspaceInvitations"));
+
 // Apps and Files load on first use, in a chunk of their own.
 const AppsScreen = lazy(() => import("../../integrations/IntegrationScreens").then((module) => ({ default: module.AppsScreen })));
 const FilesScreen = lazy(() => import("../../integrations/IntegrationScreens").then((module) => ({ default: module.FilesScreen })));
@@ -28,6 +32,13 @@ const VIEW_TITLES: Record<WorkspaceView, string> = {
   files: "Files",
   apps: "Apps",
 };
+
+/** Leaves the Invitations view for the channel the address still names, else the default one, else Home. */
+function backToWorkspace(navigation: WorkspaceNavigation, channels: readonly Channel[]): void {
+  const channelId = navigation.selectedChannelId ?? fallbackChannel(channels)?.id ?? null;
+  if (channelId) navigation.selectChannel(channelId);
+  else navigation.showView("home");
+}
 
 export function ContentChooser({ navigation, currentUserId }: { navigation: WorkspaceNavigation; currentUserId: string | null }) {
   const channels = useWorkspace((state) => state.channels);
@@ -75,6 +86,13 @@ export function ContentChooser({ navigation, currentUserId }: { navigation: Work
         return (
           <Suspense fallback={null}>
             <FilesScreen navigateToChannel={navigation.navigateToChannel} />
+          </Suspense>
+        );
+      }
+      if (choice.view === "invites") {
+        return (
+          <Suspense fallback={null}>
+            <WorkspaceInvitations onBackToWorkspace={() => backToWorkspace(navigation, channels)} />
           </Suspense>
         );
       }

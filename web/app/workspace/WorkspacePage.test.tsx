@@ -2,6 +2,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { setSessionNavigator } from "../../api/session/navigation";
 import { makeToken } from "../../test/tokens";
 
 const realtime = vi.hoisted(() => {
@@ -133,13 +134,34 @@ describe("workspace page", () => {
     await waitFor(() => expect(router.state.location.search).toBe("?channelId=c-general"));
   });
 
-  it("keeps the invitations screen when a default channel is chosen", async () => {
-    serve({ "/main/invitations/pending": () => Response.json({ invitations: [{ id: "i-1" }] }) });
+  it("keeps the invitations screen when a default channel is chosen", { timeout: 15_000 }, async () => {
+    serve({
+      "/main/invitations/pending": () =>
+        Response.json({ invitations: [{ token: "inv-1", organizationName: "Orbit Labs", inviterName: "Grace Hopper", expiresInDays: 1 }] }),
+    });
     const router = renderAt("/?view=invites");
     await waitFor(() => expect(router.state.location.search).toContain("channelId=c-general"));
     expect(router.state.location.search).toContain("view=invites");
-    expect(screen.getByRole("heading", { name: "Invitations" })).toBeTruthy();
+    // The view's chunk loads on first use.
+    expect(await screen.findByRole("heading", { name: "Choose an invitation" }, { timeout: 10_000 })).toBeTruthy();
+    expect(await screen.findByText("Invited by Grace Hopper")).toBeTruthy();
+    expect(screen.getByText("1d left")).toBeTruthy();
     expect(await screen.findByRole("button", { name: /Invitations/ })).toBeTruthy();
+  });
+
+  it("asks before anything happens to another e-mail's invitation, keeping the channel in the address", async () => {
+    const fetchMock = serve({
+      "/main/invitations/validate/inv-9/current": () =>
+        Response.json({ valid: true, email: "linus@demo.test", organizationName: "Orbit Labs", organizationId: "org-o", alreadyMember: false }),
+    });
+    const router = renderAt("/?channelId=c-general&inviteToken=inv-9");
+    setSessionNavigator((to, options) => void router.navigate(to, { replace: options?.replace ?? false }));
+    const prompt = await screen.findByRole("dialog", { name: "Wrong Account for Invitation" });
+    expect(within(prompt).getByText("This invitation was sent to linus@demo.test. Sign out and continue with that account to accept it.")).toBeTruthy();
+    await waitFor(() => expect(router.state.location.search).toBe("?channelId=c-general"));
+    expect(fetchMock.mock.calls.some(([url]) => String(url).includes("/invitations/accept"))).toBe(false);
+    fireEvent.click(within(prompt).getByRole("button", { name: "Dismiss" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
   });
 
   it("empties the frame for an organization the account does not belong to", async () => {

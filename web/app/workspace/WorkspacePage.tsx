@@ -1,9 +1,9 @@
-import { useMemo, useState } from "react";
+import { lazy, Suspense, useMemo, useState } from "react";
 import { CallProvider } from "../../calls/CallContext";
 import { MeetingView } from "../../calls/MeetingView";
-import { signOut } from "../../api/session/sessionOperations";
-import { PlaceholderScreen } from "../PlaceholderScreen";
-import { Button } from "../ui/Button";
+import { InvitationPromptDialog } from "../invitations/InvitationPromptDialog";
+import { useInvitationArrival } from "../invitations/useInvitationArrival";
+import { OrgCreationMount } from "../signup/OrgCreationMount";
 import { TooltipProvider } from "../ui/Tooltip";
 import { ContentChooser } from "./ContentChooser";
 import { FrameDialogs } from "./FrameDialogs";
@@ -19,12 +19,16 @@ import { useWorkspaceSelection } from "./useWorkspaceSelection";
 import { useUnreadTracking } from "./useUnreadTracking";
 import { useWorkspace } from "./useWorkspace";
 
+// The account's invitations stand in for a missing workspace; they load on first use.
+const WorkspaceInvitations = lazy(() => import("../invitations/WorkspaceInvitations"));
+
 export function WorkspacePage() {
   useState(initialiseWorkspaceFrame);
   const frame = useWorkspaceLoading();
   const navigation = useWorkspaceSelection(frame);
   useUnreadTracking(navigation.view === null ? navigation.selectedChannelId : null);
   const currentUser = useWorkspace((state) => state.currentUser);
+  useInvitationArrival(currentUser?.email);
   const orgsLoaded = useWorkspace((state) => state.orgsLoaded);
   const orgCount = useWorkspace((state) => state.orgs.length);
   const orgsError = useWorkspace((state) => state.orgsError);
@@ -37,11 +41,13 @@ export function WorkspacePage() {
 
   if (!frame.effectiveOrgId && frame.token && currentUser && orgsLoaded && orgCount === 0) {
     return (
-      <PlaceholderScreen title="Choose how you want to continue">
-        <Button variant="secondary" onClick={() => void signOut()}>
-          Sign out
-        </Button>
-      </PlaceholderScreen>
+      <>
+        <Suspense fallback={null}>
+          <WorkspaceInvitations />
+        </Suspense>
+        <OrgCreationMount />
+        <InvitationPromptDialog />
+      </>
     );
   }
 

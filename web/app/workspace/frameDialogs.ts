@@ -1,5 +1,6 @@
 import { createStore } from "zustand/vanilla";
 import { registerSessionHook } from "../../api/session/sessionHooks";
+import type { InvitationPrompt } from "../invitations/invitationPrompt";
 
 export type OrgSettingsTab = "overview" | "members";
 
@@ -8,7 +9,8 @@ export interface FrameDialogs {
   orgCreation: boolean;
   orgSettings: OrgSettingsTab | null;
   profile: boolean;
-  invitationPrompt: boolean;
+  /** The one prompt an invitation link opened in the workspace leads to. */
+  invitationPrompt: InvitationPrompt | null;
 }
 
 const closed: FrameDialogs = {
@@ -16,7 +18,7 @@ const closed: FrameDialogs = {
   orgCreation: false,
   orgSettings: null,
   profile: false,
-  invitationPrompt: false,
+  invitationPrompt: null,
 };
 
 export const frameDialogs = createStore<FrameDialogs>(() => ({ ...closed }));
@@ -30,4 +32,4 @@ export function closeFrameDialogs(): void {
 }
 
 registerSessionHook("closeFrameDialogs", closeFrameDialogs);
-registerSessionHook("closeInvitationDialogs", () => frameDialogs.setState({ invitationPrompt: false }));
+registerSessionHook("closeInvitationDialogs", () => frameDialogs.setState({ invitationPrompt: null }));

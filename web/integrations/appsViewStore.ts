@@ -2,6 +2,7 @@ import { createStore, type StoreApi } from "zustand/vanilla";
 import type { AppConnection, AppResource, AppsClient, CatalogEntry } from "../api/appsClient";
 import { failureMessage, isCorvaneApiError, isUnauthorized } from "../api/request";
 import { PROVIDERS, providerInfo, wording, type ProviderInfo, type ProviderKey } from "./providers";
+import { chosenOrFirst, listingWithRecent, recentStillPending, type RecentConnection } from "./connectionChoice";
 import { cleanedAddress, readReturn } from "./returnParams";
 import {
   allEvents,
@@ -88,8 +89,7 @@ export function manageableConnections(state: Pick<AppsViewState, "connections">,
 
 /** The chosen id when it is still a manageable connection, else the first one. */
 export function currentConnection(state: AppsViewState, provider: ProviderKey): AppConnection | null {
-  const own = manageableConnections(state, provider);
-  return own.find((c) => c.id === state.chosen[provider]) ?? own[0] ?? null;
+  return chosenOrFirst(manageableConnections(state, provider), state.chosen[provider]);
 }
 
 export function connectionName(connection: AppConnection): string {
@@ -106,6 +106,8 @@ export class AppsViewController {
   readonly store: StoreApi<AppsViewState> = createStore<AppsViewState>(() => initialState());
   private closed = false;
   private loadNumber = 0;
+  private listings = 0;
+  private recent: RecentConnection[] = [];
   private readonly requested = new Set<string>();
 
   constructor(private readonly deps: AppsViewDeps) {}
@@ -148,11 +150,12 @@ export class AppsViewController {
       return;
     }
     const number = ++this.loadNumber;
+    const listing = ++this.listings;
     this.set({ loading: true, error: null });
     try {
       const [catalog, connections] = await Promise.all([this.deps.client.listCatalog(token), this.deps.client.listInstallations(token)]);
       if (this.closed || number !== this.loadNumber) return;
-      this.set({ catalog, connections });
+      this.set({ catalog, connections: this.withRecent(connections, listing) });
       this.ensureResources();
     } catch (error) {
       if (this.closed || number !== this.loadNumber) return;
@@ -185,6 +188,7 @@ export class AppsViewController {
       const connection = await this.deps.client.forProvider(provider.key).completeInstall(token, check.body);
       if (this.closed) return;
       this.deps.storage.removeItem(provider.storageKey);
+      this.recent = [...this.recent.filter((entry) => entry.connection.id !== connection.id), { connection, listingsBefore: this.listings }];
       this.set((state) => ({
         connections: [connection, ...state.connections.filter((c) => c.id !== connection.id)],
         tab: "installed",
@@ -201,6 +205,13 @@ export class AppsViewController {
       this.set({ finishing: false });
       this.fail(error, `Failed to complete ${provider.name} connection`);
     }
+  }
+
+  /** A listing's connections, keeping a connection finished after it was asked for. */
+  private withRecent(listed: AppConnection[], listing: number): AppConnection[] {
+    const connections = listingWithRecent(listed, this.recent, listing);
+    this.recent = recentStillPending(this.recent, listing);
+    return connections;
   }
 
   async startInstall(key: ProviderKey): Promise<void> {
@@ -392,8 +403,9 @@ export class AppsViewController {
     preferred: string | null,
     routeIdsBefore: ReadonlySet<string>,
   ): Promise<void> {
+    const listing = ++this.listings;
     try {
-      const connections = await this.deps.client.listInstallations(token);
+      const connections = this.withRecent(await this.deps.client.listInstallations(token), listing);
       if (this.closed) return;
       const fresh = connections.find((c) => c.id === connectionId);
       const routeId = fresh ? chooseRouteAfterSave(fresh, { channelId, resourceIds, preferredRouteId: preferred, routeIdsBefore }) : null;
@@ -464,6 +476,7 @@ export class AppsViewController {
   }
 
   private dropConnection(connection: AppConnection, provider: ProviderInfo): void {
+    this.recent = this.recent.filter((entry) => entry.connection.id !== connection.id);
     this.set((s) => {
       const resources = { ...s.resources };
       delete resources[connection.id];

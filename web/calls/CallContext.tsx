@@ -7,7 +7,8 @@ import { getRealtimeClient } from "../api/realtime";
 import { registerSessionHook } from "../api/session/sessionHooks";
 import { CallController, type CallControllerState } from "./callController";
 
-const CallControllerContext = createContext<CallController | null>(null);
+/** Exported for component tests, which provide a controller with fake endpoints. */
+export const CallControllerContext = createContext<CallController | null>(null);
 
 function createController(): CallController {
   return new CallController({

@@ -1,4 +1,5 @@
 import { Phone, Video } from "lucide-react";
+import { useShallow } from "zustand/react/shallow";
 import { Spinner } from "../app/ui/Spinner";
 import { Button } from "../app/ui/Button";
 import { callStatusText, isBusyPhase, isJoinedParticipant } from "./callFlow";
@@ -39,7 +40,9 @@ export function StartCallButtons({ channelId }: { channelId: string }) {
 export function CallBanner({ channelId }: { channelId: string }) {
   const controller = useCallController();
   const call = useCallState((state) => state.calls.get(channelId) ?? null);
-  const flow = useCallState((state) => flowForChannel(state, channelId));
+  // A flow derived for someone else's call is a new object on every read: compared by
+  // its fields, or the store would report a change on every render and never settle.
+  const flow = useCallState(useShallow((state) => flowForChannel(state, channelId)));
   const userId = useCallState((state) => state.userId);
   if (!call) return null;
   const inCall = isJoinedParticipant(call, userId) || call.createdBy === userId;

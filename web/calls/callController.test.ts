@@ -1,10 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CallAdmission, CallEndpoints } from "../api/chat/calls";
 import { CorvaneApiError } from "../api/request";
-import { RealtimeListeners } from "../api/realtime/events";
-import { CallController, type CallRealtime } from "./callController";
+import { CallController } from "./callController";
 import type { CallRecord } from "./callTypes";
-import { joined, makeCall } from "./testCalls";
+import { fakeRealtime, joined, makeCall } from "./testCalls";
 
 interface Pending<T> {
   resolve(value: T): void;
@@ -36,26 +35,6 @@ function fakeApi() {
     return waiting.splice(index, 1)[0] as Pending<unknown> & { op: string };
   };
   return { api, sent, waiting, take, ops: () => sent.map((s) => s.op) };
-}
-
-function fakeRealtime() {
-  const listeners = new RealtimeListeners();
-  const reconnects = new Set<() => void>();
-  const realtime: CallRealtime = {
-    onCallStarted: (l) => listeners.add("callStarted", l),
-    onCallUpdated: (l) => listeners.add("callUpdated", l),
-    onCallJoined: (l) => listeners.add("callJoined", l),
-    onCallLeft: (l) => listeners.add("callLeft", l),
-    onCallDeclined: (l) => listeners.add("callDeclined", l),
-    onCallMissed: (l) => listeners.add("callMissed", l),
-    onCallEnded: (l) => listeners.add("callEnded", l),
-    onCallRingingStopped: (l) => listeners.add("callRingingStopped", l),
-    onReconnect: (l) => {
-      reconnects.add(l);
-      return () => reconnects.delete(l);
-    },
-  };
-  return { realtime, listeners, reconnect: () => reconnects.forEach((l) => l()) };
 }
 
 const flush = () => new Promise<void>((resolve) => setTimeout(resolve, 0));

@@ -1,5 +1,5 @@
-import { expect, test, type Browser, type BrowserContext, type Locator, type Page } from "@playwright/test";
-import { demo, openWorkspace } from "../support/demo";
+import { expect, test, type APIRequestContext, type Browser, type BrowserContext, type Locator, type Page } from "@playwright/test";
+import { demo, demoPassword, openWorkspace } from "../support/demo";
 import { serviceOrigin } from "../support/service";
 
 // Ada and Grace call each other in a direct conversation of their own in Orbit
@@ -7,7 +7,7 @@ import { serviceOrigin } from "../support/service";
 // cannot reach its own service from here: every request to another host is
 // aborted, so its initialisation fails at once and the body shows that error.
 const ORBIT_LABS = "0d000000-0000-4000-8000-000000000002";
-const USER_IDS = { ada: "0d000000-0000-4000-8000-000000000101", grace: "0d000000-0000-4000-8000-000000000102" };
+const GRACE_ID = "0d000000-0000-4000-8000-000000000102";
 
 interface Person {
   context: BrowserContext;
@@ -32,8 +32,21 @@ async function asSignedIn<T>(page: Page, method: "GET" | "POST", path: string, b
   ) as Promise<T>;
 }
 
-/** Opens the one direct conversation between the two (made by whoever comes first). */
-async function enter(browser: Browser, who: "ada" | "grace"): Promise<Person & { dm: string }> {
+/** The one direct conversation between the two, made through the service before either page loads. */
+async function directConversation(request: APIRequestContext): Promise<string> {
+  const login = await request.post("/main/auth/login", { data: { email: demo.ada, password: demoPassword, explicitWorkspaceSelection: true } });
+  expect(login.status()).toBe(200);
+  const signedIn = (await login.json()) as { token: string };
+  const switched = await request.post("/main/auth/switch-org", { headers: { Authorization: `Bearer ${signedIn.token}` }, data: { orgId: ORBIT_LABS } });
+  expect(switched.status()).toBe(200);
+  const { token } = (await switched.json()) as { token: string };
+  const made = await request.post("/chat/dms", { headers: { Authorization: `Bearer ${token}` }, data: { orgId: ORBIT_LABS, otherUserId: GRACE_ID } });
+  expect(made.ok()).toBe(true);
+  return ((await made.json()) as { channel: { id: string } }).channel.id;
+}
+
+/** Opens the workspace and, from the sidebar, the conversation with the other one. */
+async function enter(browser: Browser, who: "ada" | "grace"): Promise<Person> {
   const context = await browser.newContext();
   await context.route((url) => url.origin !== serviceOrigin, (route) => route.abort());
   const page = await context.newPage();
@@ -46,11 +59,13 @@ async function enter(browser: Browser, who: "ada" | "grace"): Promise<Person & {
     timings.push({ traceId, phase });
   });
   await openWorkspace(page, demo[who], "Orbit Labs");
-  const other = who === "ada" ? "grace" : "ada";
-  const { channel } = await asSignedIn<{ channel: { id: string } }>(page, "POST", "/chat/dms", { orgId: ORBIT_LABS, otherUserId: USER_IDS[other] });
-  await page.goto(`/?channelId=${channel.id}`);
-  await expect(page.getByRole("heading", { name: other === "ada" ? "Ada Lovelace" : "Grace Hopper", exact: true })).toBeVisible();
-  const person = { context, page, timings, dm: channel.id };
+  const otherName = who === "ada" ? "Grace Hopper" : "Ada Lovelace";
+  // Two members loading beside the other shard on two cores can be slow to list their conversations.
+  await page.locator("button[data-dm-id]", { hasText: otherName }).click({ timeout: 30_000 });
+  await expect(page.getByRole("heading", { name: otherName, exact: true })).toBeVisible();
+  // The composer is a disabled placeholder until the history has loaded, so the cards counted next are all there.
+  await expect(page.getByRole("textbox", { name: `Message ${otherName}`, exact: true })).not.toHaveAttribute("aria-disabled", "true", { timeout: 30_000 });
+  const person = { context, page, timings };
   people.push(person);
   return person;
 }
@@ -66,10 +81,11 @@ test.afterEach(async () => {
 // Two members signing in beside the other shard on two cores take most of this.
 test.setTimeout(180_000);
 
-test("calls in a direct conversation: ringing, joining, ending, declining, cancelling, joining by starting, ringing out", async ({ browser }) => {
+test("calls in a direct conversation: ringing, joining, ending, declining, cancelling, joining by starting, ringing out", async ({ browser, request }) => {
+  const dm = await directConversation(request);
   const ada = await enter(browser, "ada");
   const grace = await enter(browser, "grace");
-  const activeCall = async () => (await asSignedIn<{ call: unknown }>(ada.page, "GET", `/chat/channels/${ada.dm}/calls/active`)).call;
+  const activeCall = async () => (await asSignedIn<{ call: unknown }>(ada.page, "GET", `/chat/channels/${dm}/calls/active`)).call;
   const adaCards = await cards(ada.page).count();
   const graceCards = await cards(grace.page).count();
 

@@ -35,6 +35,7 @@ describe("detectLanguage", () => {
     ["python by an indented block", "for x in y:\n    print(x)", "python"],
     ["html", "<div class=\"a\">\n  <span>hi</span>\n</div>", "html"],
     ["css by declaration", "  color: red;", "css"],
+    ["a declaration ends on its own line", "title: Notes\nbody: text\n  more;", null],
     ["css by selector", ".button {\n}", "css"],
     ["java", "public class Main {\n}", "java"],
     ["json", '{\n  "name": "corvane",\n  "ok": true\n}', "json"],

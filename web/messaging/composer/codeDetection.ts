@@ -33,7 +33,9 @@ const PYTHON_LINE = /^(?:def|class|import|from)\b/m;
 const PYTHON_BLOCK = /:[ \t]*\r?\n {4}\S/;
 const HTML_TAG = /<[a-z][^>]*>/i;
 const HTML_CLOSING_TAG = /<\/[a-z][^>]*>/i;
-const CSS_DECLARATION = /^\s*[a-z-]+\s*:\s*[^;]+;\s*$/im;
+// Within one line: a value free to run past line ends would read a long "name: value"
+// text without semicolons once per line to its end, freezing the paste for minutes.
+const CSS_DECLARATION = /^[ \t]*[a-z-]+[ \t]*:[ \t]*[^;\r\n]+;[ \t]*$/im;
 const CSS_SELECTOR = /^[.#]\w/m;
 const JAVA_DECLARATION = /^(?:public|private|protected)\s+(?:class|interface|static|void)\b/m;
 

@@ -163,7 +163,7 @@ test("calls in a direct conversation: ringing, joining, ending, declining, cance
   await expect(meeting(grace.page)).toHaveCount(0);
 
   // A call nobody answers ends by itself once it has rung out.
-  await asSignedIn(ada.page, "POST", "/__test/calls/ring-ms", { ms: 1500 });
+  await asSignedIn(ada.page, "POST", "/__test/calls/ring-ms", { ms: 3000 });
   try {
     const before = await cards(grace.page).count();
     await ada.page.getByRole("button", { name: "Start audio call" }).click();

@@ -77,8 +77,11 @@ export function MessageList(props: MessageListProps) {
   }, [items, now]);
 
   const gap = useStore(jumpState, (state) => state.gaps.get(channelId) ?? null);
-  const gapAbove = useMemo(() => gapBeforeId(messages, gap), [messages, gap]);
-  const list = useMemo(() => buildRows(groups, boundaries, gapAbove), [groups, boundaries, gapAbove]);
+  // Placed by the shown items: a call notice folded into its card has no row to stand above.
+  const gapAbove = useMemo(() => gapBeforeId(items.map((item) => item.message), gap), [items, gap]);
+  const gapSide = gap?.side ?? "older";
+  const gapPlacement = useMemo(() => (gapAbove === null ? null : { beforeId: gapAbove, side: gapSide }), [gapAbove, gapSide]);
+  const list = useMemo(() => buildRows(groups, boundaries, gapPlacement), [groups, boundaries, gapPlacement]);
   const { rows, dayIndexes } = list;
 
   const [scrollMargin, setScrollMargin] = useState(0);
@@ -129,7 +132,7 @@ export function MessageList(props: MessageListProps) {
   });
   instance.current = virtualizer;
 
-  const jump = useMessageJump({ store, channelId, messages, loading, gap, list, virtualizer, getToken });
+  const jump = useMessageJump({ store, channelId, messages, loading, gap, list, virtualizer, currentUserId, getToken });
   useChannelScroll({
     store,
     channelId,
@@ -142,7 +145,9 @@ export function MessageList(props: MessageListProps) {
     getToken,
     boundaries: setBoundaries,
     toBottom: (smooth) => virtualizer.scrollToEnd({ behavior: smooth ? "smooth" : "auto" }),
-    held: jump.placing,
+    held: jump.bottomHeld,
+    // On the newer side of a gap the gap row pages, and what lies above it is not the top.
+    olderPagingHeld: gapPlacement?.side === "newer",
     readingAnchor: () => {
       const element = scrollerRef.current;
       const drawn = virtualizer.getVirtualItems().filter((item) => rows[item.index]?.kind === "message");
@@ -174,7 +179,8 @@ export function MessageList(props: MessageListProps) {
           )}
         </div>
         <div ref={sentinelRef} aria-hidden="true" className="h-px" />
-        {intro}
+        {/* Above a gap the top of the list is not the beginning of the channel. */}
+        {gapPlacement?.side === "newer" ? null : intro}
       </div>
       {loading ? (
         <MessageSkeleton />

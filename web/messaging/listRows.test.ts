@@ -16,10 +16,30 @@ describe("list rows", () => {
   it("puts a divider before each day and each page boundary, and a gap row where history is missing", () => {
     expect(keys(buildRows(groups, new Set()))).toEqual(["day:20247", "a", "b", "day:20248", "c", "day:20249", "d"]);
     expect(keys(buildRows(groups, new Set(["b", "c"])))).toEqual(["day:20247", "a", "older:b", "b", "day:20248", "older:c", "c", "day:20249", "d"]);
-    const withGap = buildRows(groups, new Set(), "c");
-    expect(keys(withGap)).toEqual(["day:20247", "a", "b", "gap", "day:20248", "c", "day:20249", "d"]);
-    expect(withGap.gapIndex).toBe(3);
-    expect(keys(buildRows(groups, new Set(), "b"))).toEqual(["day:20247", "a", "gap", "b", "day:20248", "c", "day:20249", "d"]);
+  });
+
+  // A list that went on past a gap let the reader scroll beyond it before its row was drawn;
+  // the pages filling it then landed above them, out of sight, one after another.
+  it.each([
+    ["older", "c", ["day:20247", "a", "b", "gap"], 3],
+    ["older", "b", ["day:20247", "a", "gap"], 2],
+    ["newer", "c", ["gap", "day:20248", "c", "day:20249", "d"], 0],
+    ["newer", "b", ["gap", "day:20247", "b", "day:20248", "c", "day:20249", "d"], 0],
+  ] as const)("on the %s side of a gap above %s, draws that side only and ends at the gap row", (side, beforeId, expected, gapIndex) => {
+    const list = buildRows(groups, new Set(), { beforeId, side });
+    expect(keys(list)).toEqual(expected);
+    expect(list.gapIndex).toBe(gapIndex);
+    expect(list.indexOf.has("a")).toBe(side === "older");
+    expect(list.indexOf.has("d")).toBe(side === "newer");
+    expect(list.dayIndexes.map((index) => list.rows[index]?.kind)).toEqual(list.dayIndexes.map(() => "day"));
+  });
+
+  it("gives the first message after the gap its header, and keeps the page boundaries on the side shown", () => {
+    const sameAuthor = groupByDay([item("p", "2025-06-09T10:00:00Z"), item("q", "2025-06-09T10:01:00Z")], NOW);
+    expect(sameAuthor[0]?.rows[1]?.showHeader).toBe(false);
+    const newer = buildRows(sameAuthor, new Set(["q"]), { beforeId: "q", side: "newer" });
+    expect(keys(newer)).toEqual(["gap", "day:20248", "older:q", "q"]);
+    expect(newer.rows.at(-1)).toMatchObject({ kind: "message", showHeader: true });
   });
 
   it.each([

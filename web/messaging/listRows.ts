@@ -20,31 +20,57 @@ export interface ListRows {
 
 export const GAP_KEY = "gap";
 
+/** Which side of a gap in history the reader is on; the list shows that side only. */
+export type GapSide = "older" | "newer";
+
+/** Where history is missing: just above `beforeId`, with the reader on `side` of it. */
+export interface GapPlacement {
+  beforeId: string;
+  side: GapSide;
+}
+
 /**
- * Flattens the day groups into the rows the list draws: a day divider per group, the
- * "Older messages" divider above each page boundary, and, after a jump into history, one
- * row standing for the messages not loaded yet just above `gapBeforeId`.
+ * Flattens the day groups into the rows the list draws: a day divider per group and the
+ * "Older messages" divider above each page boundary. After a jump into history one row
+ * stands for the messages not loaded yet, just above `gap.beforeId`, and the list ends
+ * (or, for a reader on the newer side, starts) there: rows beyond a hole would let the
+ * reader scroll past it, and the pages filling it would then land out of their sight.
  */
-export function buildRows(groups: readonly DayGroup[], boundaries: ReadonlySet<string>, gapBeforeId: string | null = null): ListRows {
+export function buildRows(groups: readonly DayGroup[], boundaries: ReadonlySet<string>, gap: GapPlacement | null = null): ListRows {
   const rows: ListRow[] = [];
   const dayIndexes: number[] = [];
   const indexOf = new Map<string, number>();
   let gapIndex: number | null = null;
+  // On the newer side nothing is drawn before the gap row; on the older side nothing after it.
+  let drawing = gap === null || gap.side === "older";
   const pushGap = () => {
     gapIndex = rows.length;
     rows.push({ kind: "gap", key: GAP_KEY });
   };
+  if (gap?.side === "newer") pushGap();
   for (const group of groups) {
-    const first = group.rows[0]?.item.message.id;
-    if (gapBeforeId !== null && first === gapBeforeId) pushGap();
-    dayIndexes.push(rows.length);
-    rows.push({ kind: "day", key: `day:${group.day}`, label: group.label });
+    let dayDrawn = false;
     for (const { item, showHeader } of group.rows) {
       const id = item.message.id;
-      if (gapBeforeId !== null && id === gapBeforeId && id !== first) pushGap();
+      let header = showHeader;
+      if (gap !== null && id === gap.beforeId) {
+        if (gap.side === "older") {
+          pushGap();
+          return { rows, dayIndexes, indexOf, gapIndex };
+        }
+        drawing = true;
+        // The message it followed is not drawn, so it introduces itself.
+        header = true;
+      }
+      if (!drawing) continue;
+      if (!dayDrawn) {
+        dayIndexes.push(rows.length);
+        rows.push({ kind: "day", key: `day:${group.day}`, label: group.label });
+        dayDrawn = true;
+      }
       if (boundaries.has(id)) rows.push({ kind: "older", key: `older:${id}` });
       indexOf.set(id, rows.length);
-      rows.push({ kind: "message", key: id, item, showHeader });
+      rows.push({ kind: "message", key: id, item, showHeader: header });
     }
   }
   return { rows, dayIndexes, indexOf, gapIndex };

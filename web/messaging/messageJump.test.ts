@@ -61,6 +61,23 @@ describe("jumping to a message that is not loaded", () => {
     expect(seqs(harness)).toEqual(range(250, 1000));
   });
 
+  it("fills from the newer side downwards for a reader there, a page next to them at a time", async () => {
+    const harness = serviceChannel(1000);
+    await openLatest(harness, 1000, 50);
+    const result = await loadAroundMessage(harness.store, harness.api, "c1", "tok", "m300");
+    let gap: HistoryGap | null = { ...(result as { gap: HistoryGap }).gap, side: "newer" };
+    const first = await fillGap(harness.store, "c1", "tok", gap);
+    expect(first).toEqual({ afterSeq: 399, untilSeq: 851, side: "newer" });
+    expect(seqs(harness)).toEqual([...range(250, 399), ...range(851, 1000)]);
+    gap = first as HistoryGap;
+    while (gap) {
+      const next = await fillGap(harness.store, "c1", "tok", gap);
+      if (next === "failed") throw new Error("fill failed");
+      gap = next;
+    }
+    expect(seqs(harness)).toEqual(range(250, 1000));
+  });
+
   it("starts from the message itself when it opens the channel's history", async () => {
     const harness = serviceChannel(500);
     await openLatest(harness, 500, 50);

@@ -2,8 +2,10 @@ import { createStore } from "zustand/vanilla";
 import type { MessageEndpoints } from "../api/chat/messages";
 import { navigateTo, pathWithParams } from "../api/session/navigation";
 import type { ChannelStore } from "./channelStore";
-import { highestSeq, lowestSeqMessage } from "./messageOrder";
+import { highestSeq } from "./messageOrder";
+import type { GapSide } from "./listRows";
 import type { Message } from "./messageTypes";
+import { CATCH_UP_PAGE_SIZE } from "./channelStore";
 
 /** How long a message reached by a jump stays lit. */
 export const JUMP_HIGHLIGHT_MS = 2000;
@@ -24,6 +26,8 @@ export interface HistoryGap {
   afterSeq: number;
   /** ...and this is the lowest loaded number above the gap. */
   untilSeq: number;
+  /** The side the reader is on and the list shows; the older one (around the jump) when absent. */
+  side?: GapSide;
 }
 
 interface JumpState {
@@ -64,7 +68,7 @@ export function gapBeforeId(messages: readonly Message[], gap: HistoryGap | null
 /** After a page of newer messages came in: the gap that is left, or null once it is closed. */
 export function narrowedGap(gap: HistoryGap, reached: number): HistoryGap | null {
   if (reached >= gap.untilSeq - 1) return null;
-  return reached > gap.afterSeq ? { afterSeq: reached, untilSeq: gap.untilSeq } : gap;
+  return reached > gap.afterSeq ? { ...gap, afterSeq: reached } : gap;
 }
 
 export type JumpEndpoints = Pick<MessageEndpoints, "fetchOlderChannelMessages" | "fetchChannelMessagesAfterSeq">;
@@ -83,7 +87,6 @@ export async function loadAroundMessage(
   token: string,
   messageId: string,
 ): Promise<AroundResult> {
-  const upper = lowestSeqMessage(store.snapshot.messages.values());
   let previousSeq: number;
   try {
     // One message before the target tells where it sits in the channel's numbering.
@@ -115,16 +118,33 @@ export async function loadAroundMessage(
     }
   }
   if (!store.snapshot.messages.has(messageId)) return { kind: "failed" };
-  const untilSeq = upper?.messageSeq;
+  // The lowest loaded number above the new page: with a gap left by an earlier jump, the
+  // lowest loaded overall may lie below it.
+  let untilSeq: number | undefined;
+  for (const message of store.snapshot.messages.values()) {
+    const seq = message.messageSeq;
+    if (seq !== undefined && seq > reached && (untilSeq === undefined || seq < untilSeq)) untilSeq = seq;
+  }
   const gap = untilSeq !== undefined && reached > 0 ? narrowedGap({ afterSeq: reached, untilSeq }, reached) : null;
   return { kind: "loaded", gap };
 }
 
-/** Brings in the next page below a gap; answers what is left of it (null once closed). */
+/**
+ * Brings in the page of the gap next to the reader: its oldest messages for a reader on
+ * the older side, its newest for one on the newer side. Answers what is left of the gap
+ * (null once closed).
+ */
 export async function fillGap(store: ChannelStore, channelId: string, token: string, gap: HistoryGap): Promise<HistoryGap | null | "failed"> {
-  const reached = await store.catchUpMessages(channelId, token, gap.afterSeq);
-  if (reached === 0) return "failed";
-  return narrowedGap(gap, reached);
+  if (gap.side !== "newer") {
+    const reached = await store.catchUpMessages(channelId, token, gap.afterSeq);
+    if (reached === 0) return "failed";
+    return narrowedGap(gap, reached);
+  }
+  // The page that ends just below the newer side, read forward from where it starts.
+  const from = Math.max(gap.afterSeq, gap.untilSeq - 1 - CATCH_UP_PAGE_SIZE);
+  if ((await store.catchUpMessages(channelId, token, from)) === 0) return "failed";
+  // The page starts at the first message after `from`, so nothing unloaded is left above it.
+  return from <= gap.afterSeq ? null : { ...gap, untilSeq: from + 1 };
 }
 
 /**

@@ -21,8 +21,10 @@ export interface ChannelScrollInput {
   boundaries: Dispatch<SetStateAction<ReadonlySet<string>>>;
   /** Scrolls to the newest message; the windowed list knows where that really is. */
   toBottom(smooth: boolean): void;
-  /** A jump is placing the list: the bottom rules wait until it is done. */
+  /** A jump is placing the list, or its bottom is not the newest message: the bottom rules wait. */
   held: boolean;
+  /** The top of the list is not the oldest loaded message: the sentinel does not page. */
+  olderPagingHeld: boolean;
   /** The message row the reader is looking at, to keep in place while a page lands above it. */
   readingAnchor(): ReadingAnchor | null;
   /** Where to scroll so that row is where it was; null when it is no longer drawn. */
@@ -168,7 +170,7 @@ export function useChannelScroll(input: ChannelScrollInput): void {
     const sentinel = sentinelRef.current;
     if (!root || !sentinel || typeof IntersectionObserver === "undefined") return;
     const trigger = createSentinelTrigger({
-      canLoad: () => !store.snapshot.loadingOlder && store.snapshot.hasMoreMessages,
+      canLoad: () => !anchors.current.olderPagingHeld && !store.snapshot.loadingOlder && store.snapshot.hasMoreMessages,
       load: loadOlder,
     });
     // A notification already queued when the list changed must not start a load with

@@ -4,7 +4,8 @@ import type { Virtualizer } from "@tanstack/react-virtual";
 import { chatApi } from "../api/chatApiClient";
 import type { ChannelStore } from "./channelStore";
 import type { ListRows } from "./listRows";
-import { rowForMessage } from "./listRows";
+import { rowForMessage, type GapSide } from "./listRows";
+import { gapFillDue } from "./gapReach";
 import { anchoredScrollTop, readingAnchor, type ReadingAnchor } from "./readingAnchor";
 import { fillGap, JUMP_HIGHLIGHT_MS, jumpState, loadAroundMessage, setGap, takeJumpRequest, type HistoryGap, type JumpEndpoints } from "./messageJump";
 import type { Message } from "./messageTypes";
@@ -20,6 +21,7 @@ export interface MessageJumpInput {
   gap: HistoryGap | null;
   list: ListRows;
   virtualizer: Virtualizer<HTMLDivElement, HTMLDivElement>;
+  currentUserId: string | null;
   getToken(): string | null;
   api?: JumpEndpoints;
 }
@@ -29,6 +31,8 @@ export interface MessageJump {
   litId: string | null;
   /** A jump is loading or placing its message: the list must not run to the bottom meanwhile. */
   placing: boolean;
+  /** The list ends at a gap (the reader is on its older side): its bottom is not the newest message. */
+  bottomHeld: boolean;
 }
 
 /**
@@ -37,7 +41,7 @@ export interface MessageJump {
  * not hold it. The gap that leaves above the newer history is filled as the reader nears it.
  */
 export function useMessageJump(input: MessageJumpInput): MessageJump {
-  const { store, channelId, messages, loading, gap, list, virtualizer, getToken, api = chatApi } = input;
+  const { store, channelId, messages, loading, gap, list, virtualizer, currentUserId, getToken, api = chatApi } = input;
   const request = useStore(jumpState, (state) => state.request);
   const [target, setTarget] = useState<string | null>(null);
   const [litId, setLitId] = useState<string | null>(null);
@@ -66,15 +70,44 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
     });
   }, [request, channelId, loading, store, getToken, api]);
 
-  // Centre the message as soon as its row is in the list.
+  // Centre the message as soon as its row is in the list. A message loaded on the side of
+  // the gap the list does not show brings that side in first.
   useLayoutEffect(() => {
     if (!target) return;
+    const seq = store.snapshot.messages.get(target)?.messageSeq;
+    if (gap && seq !== undefined) {
+      const side: GapSide = seq > gap.afterSeq ? "newer" : "older";
+      if (side !== (gap.side ?? "older")) {
+        setGap(channelId, { ...gap, side });
+        return;
+      }
+    }
     const index = rowForMessage(list, messages.map((message) => message.id), target);
     if (index === null) return;
     virtualizer.scrollToIndex(index, { align: "center" });
     setLitId(list.rows[index]?.key ?? null);
     setTarget(null);
-  }, [target, list, messages, virtualizer]);
+  }, [target, list, messages, virtualizer, gap, channelId, store]);
+
+  // The reader's own new message is at the newest end: a reader on the older side of a gap
+  // is taken there to see it.
+  const newest = messages[messages.length - 1];
+  const lastNewestId = useRef<string | undefined>(undefined);
+  const toNewest = useRef(false);
+  useEffect(() => {
+    const previous = lastNewestId.current;
+    lastNewestId.current = newest?.id;
+    if (!newest || previous === undefined || previous === newest.id || !gap || gap.side === "newer") return;
+    if (currentUserId !== null && newest.userId === currentUserId) {
+      toNewest.current = true;
+      setGap(channelId, { ...gap, side: "newer" });
+    }
+  }, [newest, gap, currentUserId, channelId]);
+  useLayoutEffect(() => {
+    if (!toNewest.current || gap?.side !== "newer") return;
+    toNewest.current = false;
+    virtualizer.scrollToEnd();
+  }, [list, gap, virtualizer]);
 
   useEffect(() => {
     if (!litId) return;
@@ -82,18 +115,16 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
     return () => clearTimeout(timer);
   }, [litId]);
 
-  // A reader coming up from the newer side has the gap above them: the page it brings
-  // in must not push what they read down. The anchor is read after every drawing and,
-  // while a fill is landing, put back after the rows changed.
+  // A reader on the newer side has the gap above them: the page it brings in, and the
+  // older history coming into the list once it closes, must not push what they read down.
+  // The anchor is read after every drawing and put back after the rows changed.
   const filling = useRef(false);
-  const landing = useRef(false);
   const anchor = useRef<{ anchor: ReadingAnchor; list: ListRows } | null>(null);
   useLayoutEffect(() => {
     const element = virtualizer.scrollElement;
     if (!element) return;
     const before = anchor.current;
-    if (landing.current && before && before.list !== list) {
-      landing.current = false;
+    if (before && before.list !== list) {
       const gapIndex = before.list.gapIndex;
       const anchorIndex = before.list.rows.findIndex((row) => row.key === before.anchor.key);
       if (gapIndex !== null && anchorIndex > gapIndex) {
@@ -103,22 +134,28 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
         if (top !== null && Math.abs(top - element.scrollTop) >= 1) element.scrollTop = top;
       }
     }
-    const drawnRows = virtualizer.getVirtualItems();
+    // Messages are what the reader reads: the gap row itself may move out of sight.
+    const drawnRows = virtualizer.getVirtualItems().filter((row) => list.rows[row.index]?.kind === "message");
     const next = readingAnchor(drawnRows, element.scrollTop);
     anchor.current = next ? { anchor: next, list } : null;
   });
 
-  // Fill the gap a page at a time while its row is drawn (it is near the visible part).
+  // Fill the gap a page at a time as the reader nears it.
   const retryAt = useRef(0);
   const [retryTick, setRetryTick] = useState(0);
-  const drawn = virtualizer.getVirtualItems();
-  const gapDrawn = list.gapIndex !== null && drawn.some((row) => row.index === list.gapIndex);
+  const gapRow = list.gapIndex === null ? undefined : virtualizer.getVirtualItems().find((row) => row.index === list.gapIndex);
+  const viewTop = virtualizer.scrollOffset ?? 0;
+  const viewHeight = virtualizer.scrollRect?.height ?? 0;
+  const fillDue =
+    gap !== null &&
+    target === null &&
+    gapRow !== undefined &&
+    gapFillDue({ side: gap.side ?? "older", gapStart: gapRow.start, gapEnd: gapRow.end, viewTop, viewBottom: viewTop + viewHeight });
   useEffect(() => {
-    if (!gap || !gapDrawn || filling.current || Date.now() < retryAt.current) return;
+    if (!gap || !fillDue || filling.current || Date.now() < retryAt.current) return;
     const token = getToken();
     if (!token || store.snapshot.channelId !== channelId) return;
     filling.current = true;
-    landing.current = true;
     void fillGap(store, channelId, token, gap).then((next) => {
       filling.current = false;
       if (next !== "failed") {
@@ -128,7 +165,7 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
       retryAt.current = Date.now() + GAP_RETRY_MS;
       setTimeout(() => setRetryTick((tick) => tick + 1), GAP_RETRY_MS);
     });
-  }, [gap, gapDrawn, retryTick, store, channelId, getToken]);
+  }, [gap, fillDue, retryTick, store, channelId, getToken]);
 
-  return { litId, placing: target !== null };
+  return { litId, placing: target !== null, bottomHeld: target !== null || (gap !== null && gap.side !== "newer") };
 }

@@ -51,12 +51,24 @@ test("a signed-in invitee's link joins the workspace without asking", async ({ p
   await fixtureOrg(request, home, [{ email: invitee, role: "owner", firstName: "Mia", lastName: "Member" }]);
   const { path, orgName } = await invitationFrom(request, invitee);
   await openWorkspace(page, invitee, home);
+  // The pending invitation is listed in the workspace's Invitations view too.
+  await page.getByRole("navigation", { name: "Workspace" }).getByRole("button", { name: /Invitations/ }).click();
+  await expect(page.getByRole("heading", { name: "Choose an invitation" })).toBeVisible();
+  await expect(page.getByText(orgName, { exact: true })).toBeVisible();
+  await expect(page.getByText("Invited by Olive Owner")).toBeVisible();
+  await page.getByRole("button", { name: "Back to workspace" }).click();
+  await expect(page.getByRole("heading", { name: "# general" })).toBeVisible();
 
   await page.goto(path);
   await expectActiveWorkspace(page, orgName);
   await expect(page.getByRole("dialog")).toHaveCount(0);
-  // Both workspaces stay on the rail.
+  // Both workspaces stay on the rail, which also starts a new organization.
   await expect(page.getByRole("button", { name: `Switch to ${home}` }).first()).toBeVisible();
+  await page.getByRole("button", { name: "Add organization" }).click();
+  const creation = page.getByRole("dialog", { name: "Create Organization" });
+  await expect(creation.getByRole("heading", { name: "Create your workspace" })).toBeVisible();
+  await creation.getByRole("button", { name: "Back" }).click();
+  await expect(creation).toHaveCount(0);
 });
 
 test("the wrong account is asked to sign out; signed out, the link locks the e-mail and joins after sign-in", async ({ page, request }) => {

@@ -54,6 +54,7 @@ describe("workspace chooser", () => {
     render(<WorkspaceChooserPage />);
     fireEvent.click(await screen.findByRole("button", { name: /AC\s*acme corp\s*Owner/ }));
     expect(await screen.findByText("Opening acme corp...")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Create new workspace" })).toHaveProperty("disabled", true);
     fireEvent.click(screen.getByRole("button", { name: /ZE\s*Zeta\s*Member/ }));
     expect(fetchMock.mock.calls.filter(([url]) => String(url).endsWith("/auth/switch-org"))).toHaveLength(1);
     finishSwitch(Response.json({ token: orgToken, orgId: "org-a" }));

@@ -164,6 +164,26 @@ describe("workspace page", () => {
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
   });
 
+  it("fills the window with the invitations for an account without any organization, and joins one", { timeout: 15_000 }, async () => {
+    localStorage.setItem("token", makeToken({ sub: "u-1" }));
+    const joined = makeToken({ sub: "u-1", orgId: "org-o" });
+    const fetchMock = serve({
+      "/main/user/orgs": () => Response.json({ orgs: [], repairNeededOrganizations: [] }),
+      "/main/invitations/pending": () =>
+        Response.json({ invitations: [{ token: "inv-1", organizationName: "Orbit Labs", inviterName: "Grace Hopper", expiresInDays: 3 }] }),
+      "/main/invitations/accept": () => Response.json({ token: joined, orgId: "org-o" }),
+    });
+    const router = renderAt("/");
+    setSessionNavigator((to, options) => void router.navigate(to, { replace: options?.replace ?? false }));
+    expect(await screen.findByRole("heading", { name: "Choose how you want to continue" }, { timeout: 10_000 })).toBeTruthy();
+    expect(screen.getByText("Signed in as ada@demo.test")).toBeTruthy();
+    fireEvent.click(await screen.findByRole("button", { name: "Join workspace" }));
+    await waitFor(() => expect(localStorage.getItem("token")).toBe(joined));
+    const accept = fetchMock.mock.calls.find(([url]) => String(url).endsWith("/invitations/accept"));
+    const init = (accept as unknown[] | undefined)?.[1] as RequestInit | undefined;
+    expect(JSON.parse(String(init?.body))).toEqual({ token: "inv-1" });
+  });
+
   it("empties the frame for an organization the account does not belong to", async () => {
     serve({ "/main/user/orgs": () => Response.json({ orgs: [{ id: "org-b", name: "Beta", role: "member" }], repairNeededOrganizations: [] }) });
     renderAt("/?channelId=c-general");

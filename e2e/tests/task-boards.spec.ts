@@ -26,14 +26,16 @@ async function taskApi<T>(page: Page, method: string, path: string, body?: unkno
 
 interface FreshBoard {
   boardId: string;
+  name: string;
   lists: Record<string, string>;
   cards: Record<string, string>;
 }
 
 /** A board of its own for one test: lists in order, each with its cards. */
 async function freshBoard(page: Page, lists: Record<string, string[]>): Promise<FreshBoard> {
-  const { board } = await taskApi<{ board: { id: string } }>(page, "POST", "/task-boards", { name: uniqueText("Board") });
-  const made: FreshBoard = { boardId: board.id, lists: {}, cards: {} };
+  const name = uniqueText("Board");
+  const { board } = await taskApi<{ board: { id: string } }>(page, "POST", "/task-boards", { name });
+  const made: FreshBoard = { boardId: board.id, name, lists: {}, cards: {} };
   for (const [name, titles] of Object.entries(lists)) {
     const { list } = await taskApi<{ list: { id: string } }>(page, "POST", `/task-boards/${board.id}/lists`, { name });
     made.lists[name] = list.id;
@@ -188,15 +190,31 @@ test("a comment the service refuses keeps its text", async ({ browser, request }
   await expect(dialog.locator("[data-comment-id]").filter({ hasText: text })).toBeVisible();
 });
 
-// Known intermittent fault, to fix next: after the live deletion Ada's gallery
-// sometimes stays on its loading placeholders (failed 3 of 5 runs on a loaded
-// machine at the end of the day, passed alone and in the full suite before).
-test.fixme("a board grace deletes while ada has it open sends ada to the gallery", async ({ browser }) => {
+test("a board grace deletes while ada has it open sends ada to the gallery", async ({ browser }) => {
   const ada = await joinAs(browser, demo.ada);
   const grace = await joinAs(browser, demo.grace);
   const board = await freshBoard(ada.page, { Doomed: ["Gone soon"] });
-  await openBoard(ada.page, board.boardId);
-  await openBoard(grace.page, board.boardId);
+  // Ada's first read of the board is overtaken by a second one (the window regaining
+  // focus; the socket connecting does the same): the view must still count the board
+  // as loaded once the newer read has answered.
+  let reads = 0;
+  let release!: () => void;
+  const released = new Promise<void>((resolve) => (release = resolve));
+  await ada.page.route(`**/chat/task-boards/${board.boardId}`, async (route) => {
+    reads += 1;
+    if (reads === 1) await released;
+    await route.continue();
+  });
+  // Both open the board from the gallery: a page load per member costs seconds on a busy machine.
+  await ada.page.getByRole("button", { name: "Tasks", exact: true }).click();
+  await ada.page.getByRole("button", { name: board.name }).click();
+  await expect.poll(() => reads).toBeGreaterThan(0);
+  await ada.page.evaluate(() => window.dispatchEvent(new Event("focus")));
+  await expect(ada.page.getByRole("button", { name: "Back to boards" })).toBeVisible();
+  expect(reads).toBeGreaterThan(1);
+  release();
+  await grace.page.getByRole("button", { name: "Tasks", exact: true }).click();
+  await grace.page.getByRole("button", { name: board.name }).click();
   await grace.page.getByRole("button", { name: "Delete board" }).click();
   await grace.page.getByRole("button", { name: "Delete", exact: true }).click();
   await expect(ada.page.getByRole("heading", { name: "Tasks", exact: true })).toBeVisible();

@@ -20,6 +20,7 @@ void registerRoutes(http::Router& router, app::Services& services) {
   registerCallRoutes(scope, services);
   registerAppRoutes(scope, services);
   registerAppRouteEditRoutes(scope, services);
+  registerSearchRoutes(scope, services);
 }
 
 }  // namespace corvane::chat_api

@@ -29,5 +29,7 @@ void registerCallRoutes(http::Router::Scope& scope, app::Services& services);
 // providers' webhooks.
 void registerAppRoutes(http::Router::Scope& scope, app::Services& services);
 void registerAppRouteEditRoutes(http::Router::Scope& scope, app::Services& services);
+// Full-text search over what the caller may read.
+void registerSearchRoutes(http::Router::Scope& scope, app::Services& services);
 
 }  // namespace corvane::chat_api

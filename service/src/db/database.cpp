@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "db/migrations.hpp"
+#include "search/index_text.hpp"
 
 namespace corvane::db {
 
@@ -98,6 +99,8 @@ Connection::Connection(const std::filesystem::path& file) {
     throw DbError("open " + file.string() + ": " + msg);
   }
   sqlite3_busy_timeout(db_, 5000);
+  // The search index's triggers call these on every write.
+  search::registerIndexFunctions(db_);
   execScript(
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=NORMAL;"

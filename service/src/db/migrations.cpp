@@ -5,6 +5,7 @@
 #include <array>
 
 #include "db/database.hpp"
+#include "search/index_schema.hpp"
 
 namespace corvane::db {
 
@@ -522,6 +523,7 @@ constexpr std::array kMigrations{
     Migration{14, "calls and their participants", kCalls},
     Migration{15, "app integrations", kAppIntegrations},
     Migration{16, "sign-up and account recovery", kSignupAndRecovery},
+    Migration{17, "full-text search index", search::kSearchIndexSchema},
 };
 
 }  // namespace

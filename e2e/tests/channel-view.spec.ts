@@ -1,4 +1,4 @@
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Page, type Route } from "@playwright/test";
 import { channelId, messageItems, openChannel, scroller } from "../support/chat";
 import { demo, openWorkspace } from "../support/demo";
 
@@ -54,13 +54,39 @@ async function offCentre(page: Page, id: string): Promise<number> {
   }, id);
 }
 
-// Known regression, to fix before anything else in the channel view: after the
-// jump the pages below arrive one after another without the reader, and the
-// list follows them to the newest message, so reading down skips most of them
-// (2,727 of 3,001 unseen). Kept here as the check the fix must pass.
-test.fixme("a jump 3,000 messages back lands centred and lit, and reading down reaches the newest without gaps or repeats", async ({ page }) => {
+/** Asks the open channel view to jump, the way pins, the activity feed and search do. */
+async function requestJump(page: Page, channel: string, message: string): Promise<void> {
+  await page.evaluate(
+    ([c, m]) => (window as unknown as { __corvaneRequestJump(c: string, m: string): void }).__corvaneRequestJump(c!, m!),
+    [channel, message],
+  );
+}
+
+/** Holds back the requests matching `pattern` until `release` is called. */
+async function holdRequests(page: Page, pattern: string): Promise<{ release(): Promise<void> }> {
+  let open = () => {};
+  const opened = new Promise<void>((resolve) => (open = resolve));
+  const passed: Promise<void>[] = [];
+  const handler = (route: Route) => {
+    const passing = opened.then(() => route.continue());
+    passed.push(passing);
+    return passing;
+  };
+  await page.route(pattern, handler);
+  return {
+    release: async () => {
+      open();
+      await Promise.all(passed);
+      await page.unroute(pattern, handler);
+    },
+  };
+}
+
+test("a jump 3,000 messages back lands centred and lit, and reading down reaches the newest without gaps or repeats", async ({ page }) => {
   // Reading 3,000 messages screen by screen takes a while beside the other shard on two cores.
   test.setTimeout(300_000);
+  // A tall window reads the history in fewer screens.
+  await page.setViewportSize({ width: 1280, height: 1100 });
   await openWorkspace(page, demo.ada, "Demo Co");
   const history = await channelId(page, "history");
   const ids = await wholeHistory(page, history);
@@ -77,10 +103,7 @@ test.fixme("a jump 3,000 messages back lands centred and lit, and reading down r
     if (url.pathname.startsWith(`/chat/channels/${history}/`)) requests.push(url);
   });
 
-  await page.evaluate(
-    ([channel, message]) => (window as unknown as { __corvaneRequestJump(c: string, m: string): void }).__corvaneRequestJump(channel!, message!),
-    [history, target],
-  );
+  await requestJump(page, history, target);
   const item = page.locator(`[data-message-id="${target}"]`);
   await expect(item).toHaveAttribute("data-highlighted", "true");
   await expect(item).toBeInViewport();
@@ -93,9 +116,71 @@ test.fixme("a jump 3,000 messages back lands centred and lit, and reading down r
   const rowsInDocument = await messageItems(page).count();
   expect(rowsInDocument).toBeLessThan(200);
 
+  // A fling to the end stops at the gap: nothing beyond it is drawn, and the page it
+  // brings in lands below the reader without moving what they see or being followed.
+  const position = new Map(ids.map((id, index) => [id, index]));
+  const topRow = () =>
+    scroller(page).evaluate((element) => {
+      const view = element.getBoundingClientRect();
+      const row = [...element.querySelectorAll<HTMLElement>("[data-message-id]")]
+        .map((item) => ({ id: item.dataset.messageId ?? "", top: item.getBoundingClientRect().top - view.top }))
+        .filter((item) => item.top >= 40)
+        .sort((a, b) => a.top - b.top)[0];
+      return row ?? { id: "", top: Number.NaN };
+    });
+  const drawnPositions = async () => (await drawnIds(page)).map((id) => position.get(id) ?? -1);
+  const expectStill = async (before: { id: string; top: number }) => {
+    const after = await scroller(page).evaluate((element, id) => {
+      const row = element.querySelector<HTMLElement>(`[data-message-id="${id}"]`);
+      return row ? row.getBoundingClientRect().top - element.getBoundingClientRect().top : Number.NaN;
+    }, before.id);
+    expect(Math.abs(after - before.top)).toBeLessThan(2);
+  };
+  // Each page is held back until the reader's place is read.
+  const newerPages = `**/chat/channels/${history}/messages/paginated?*afterSeq*`;
+  let held = await holdRequests(page, newerPages);
+  await scroller(page).evaluate((element) => {
+    element.scrollTop = element.scrollHeight;
+  });
+  const gapRow = page.getByText("Loading newer messages...");
+  await expect(gapRow).toBeInViewport();
+  await expect(page.locator(`[data-message-id="${newest}"]`)).toHaveCount(0);
+  const endOfPage = Math.max(...(await drawnPositions()));
+  let before = await topRow();
+  expect(before.id).not.toBe("");
+  await held.release();
+  await expect.poll(async () => Math.max(...(await drawnPositions())), { timeout: 20_000 }).toBeGreaterThan(endOfPage);
+  await expectStill(before);
+
+  // A jump to a message loaded beyond the gap shows that side instead: the gap row leads
+  // it, older history is not paged past it, and the page it brings in lands above the
+  // reader without moving them.
+  await requestJump(page, history, newest);
+  const newestItem = page.locator(`[data-message-id="${newest}"]`);
+  await expect(newestItem).toHaveAttribute("data-highlighted", "true");
+  await expect(newestItem).toBeInViewport();
+  await expect(item).toHaveCount(0);
+  const consoleLines: string[] = [];
+  page.on("console", (message) => consoleLines.push(message.text()));
+  held = await holdRequests(page, newerPages);
+  await scroller(page).evaluate((element) => {
+    element.scrollTop = 0;
+  });
+  await expect(gapRow).toBeInViewport();
+  const startOfPage = Math.min(...(await drawnPositions()));
+  before = await topRow();
+  await held.release();
+  await expect.poll(async () => Math.min(...(await drawnPositions())), { timeout: 20_000 }).toBeLessThan(startOfPage);
+  await expectStill(before);
+  expect(consoleLines.filter((line) => line.includes("[InfiniteScroll]"))).toEqual([]);
+
+  // Back to the message to read down from it.
+  await requestJump(page, history, target);
+  await expect(item).toHaveAttribute("data-highlighted", "true");
+  await expect.poll(() => offCentre(page, target)).toBeLessThan(40);
+
   // Read down screen by screen: every screen shows messages once each and in the
   // channel's order, and together they hold every message from the target on.
-  const position = new Map(ids.map((id, index) => [id, index]));
   const seen = new Set<string>();
   const record = (drawn: string[]) => {
     const order = drawn.map((id) => position.get(id) ?? -1);
@@ -107,7 +192,19 @@ test.fixme("a jump 3,000 messages back lands centred and lit, and reading down r
   // jumped-to one arrive slowly, and a list that stops filling still fails here.
   for (;;) {
     // One round trip a screen: read what is drawn, then move on by most of a screen.
-    const { drawn, atBottom } = await scroller(page).evaluate((element) => {
+    const { drawn, atBottom, shown } = await scroller(page).evaluate((element) => {
+      const view = element.getBoundingClientRect();
+      const bottom = element.scrollHeight - element.scrollTop - element.clientHeight < 2;
+      // A reader reads a screen once it is drawn: a starved browser may paint the rows
+      // for a new scroll position a few frames late, and a blank screen is waited out.
+      const placed = [...element.querySelectorAll<HTMLElement>("[data-row-key]")]
+        .filter((row) => row.style.position !== "sticky")
+        .map((row) => row.getBoundingClientRect())
+        .filter((box) => box.bottom > view.top && box.top < view.bottom)
+        .sort((a, b) => a.top - b.top);
+      let reach = view.top;
+      for (const box of placed) if (box.top <= reach + 2) reach = Math.max(reach, box.bottom);
+      if (reach < view.bottom - (bottom ? 12 : 2)) return { drawn: [], atBottom: false, shown: false };
       const rows = [...element.querySelectorAll<HTMLElement>("[data-message-id]")]
         .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
         .map((item) => item.dataset.messageId ?? "");
@@ -115,12 +212,11 @@ test.fixme("a jump 3,000 messages back lands centred and lit, and reading down r
       const gap = [...element.querySelectorAll<HTMLElement>('[role="status"]')].find((row) =>
         row.textContent?.includes("Loading newer messages"),
       );
-      const waiting = gap !== undefined && gap.getBoundingClientRect().top < element.getBoundingClientRect().bottom;
-      const bottom = element.scrollHeight - element.scrollTop - element.clientHeight < 2;
+      const waiting = gap !== undefined && gap.getBoundingClientRect().top < view.bottom;
       if (!bottom && !waiting) element.scrollTop += element.clientHeight * 0.9;
-      return { drawn: rows, atBottom: bottom && gap === undefined };
+      return { drawn: rows, atBottom: bottom && gap === undefined, shown: true };
     });
-    record(drawn);
+    if (shown) record(drawn);
     if (atBottom && seen.has(newest)) break;
     await page.waitForTimeout(30);
   }

@@ -12,6 +12,14 @@ import type { Message } from "./messageTypes";
 
 /** After a failed fill the gap row waits this long before it asks again. */
 const GAP_RETRY_MS = 2000;
+/** How long the reader's row is held in place after a page landed above it. */
+const HOLD_MS = 1500;
+
+/** Where a drawn row's top is, from the scroller's top edge; null when it is not drawn. */
+function drawnTop(element: HTMLElement, key: string): number | null {
+  const row = [...element.querySelectorAll<HTMLElement>("[data-row-key]")].find((drawn) => drawn.dataset.rowKey === key);
+  return row ? row.getBoundingClientRect().top - element.getBoundingClientRect().top : null;
+}
 
 export interface MessageJumpInput {
   store: ChannelStore;
@@ -117,13 +125,17 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
 
   // A reader on the newer side has the gap above them: the page it brings in, and the
   // older history coming into the list once it closes, must not push what they read down.
-  // The anchor is read after every drawing and put back after the rows changed.
+  // The anchor is read after every drawing and put back after the rows changed; then,
+  // while the rows above get their real heights (the list's own correction for that misses
+  // while its idea of the scroll position is stale), the row is held where it was drawn.
   const filling = useRef(false);
-  const anchor = useRef<{ anchor: ReadingAnchor; list: ListRows } | null>(null);
+  const anchor = useRef<{ anchor: ReadingAnchor; list: ListRows; viewTop: number | null } | null>(null);
+  const holding = useRef<{ key: string; viewTop: number; until: number; latest: number } | null>(null);
   useLayoutEffect(() => {
     const element = virtualizer.scrollElement;
     if (!element) return;
     const before = anchor.current;
+    const hold = holding.current;
     if (before && before.list !== list) {
       const gapIndex = before.list.gapIndex;
       const anchorIndex = before.list.rows.findIndex((row) => row.key === before.anchor.key);
@@ -132,13 +144,44 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
         const index = list.rows.findIndex((row) => row.key === before.anchor.key);
         const top = anchoredScrollTop(before.anchor, () => (index >= 0 ? measurements[index]?.start : undefined));
         if (top !== null && Math.abs(top - element.scrollTop) >= 1) element.scrollTop = top;
+        if (top !== null && before.viewTop !== null) {
+          const now = performance.now();
+          holding.current = { key: before.anchor.key, viewTop: before.viewTop, until: now + HOLD_MS, latest: now + 4 * HOLD_MS };
+        }
       }
+    } else if (hold) {
+      // Not drawn yet: the list still draws the rows of the old position, and a starved
+      // browser may take a while to catch up; the hold counts from the row's drawing.
+      const drawnAt = drawnTop(element, hold.key);
+      const drift = drawnAt === null ? 0 : drawnAt - hold.viewTop;
+      if (drawnAt === null) hold.until = Math.min(hold.latest, performance.now() + HOLD_MS);
+      // Rows settling move it by a few lines; half a screen or more is the reader scrolling.
+      if (performance.now() > hold.until || Math.abs(drift) > element.clientHeight / 2) holding.current = null;
+      else if (Math.abs(drift) >= 0.5) element.scrollTop += drift;
+    }
+    // Only a reader below a gap needs it kept (and the drawn place costs a layout).
+    const gapIndex = list.gapIndex;
+    if (gapIndex === null) {
+      anchor.current = null;
+      return;
     }
     // Messages are what the reader reads: the gap row itself may move out of sight.
-    const drawnRows = virtualizer.getVirtualItems().filter((row) => list.rows[row.index]?.kind === "message");
-    const next = readingAnchor(drawnRows, element.scrollTop);
-    anchor.current = next ? { anchor: next, list } : null;
+    const drawnRows = virtualizer.getVirtualItems().filter((row) => row.index > gapIndex && list.rows[row.index]?.kind === "message");
+    const next = drawnRows.length > 0 ? readingAnchor(drawnRows, element.scrollTop) : null;
+    anchor.current = next ? { anchor: next, list, viewTop: drawnTop(element, next.key) } : null;
   });
+  const scrollElement = virtualizer.scrollElement;
+  useEffect(() => {
+    if (!scrollElement) return;
+    const release = () => {
+      holding.current = null;
+    };
+    const events = ["wheel", "touchstart", "pointerdown", "keydown"] as const;
+    for (const name of events) scrollElement.addEventListener(name, release, { passive: true });
+    return () => {
+      for (const name of events) scrollElement.removeEventListener(name, release);
+    };
+  }, [scrollElement]);
 
   // Fill the gap a page at a time as the reader nears it.
   const retryAt = useRef(0);
@@ -153,6 +196,13 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
     gapFillDue({ side: gap.side ?? "older", gapStart: gapRow.start, gapEnd: gapRow.end, viewTop, viewBottom: viewTop + viewHeight });
   useEffect(() => {
     if (!gap || !fillDue || filling.current || Date.now() < retryAt.current) return;
+    // The list learns of a scroll a frame late: a page that just landed may have moved the
+    // reader away from the gap already.
+    const element = virtualizer.scrollElement;
+    const placed = list.gapIndex === null ? undefined : virtualizer.measurementsCache[list.gapIndex];
+    if (!element || !placed) return;
+    const view = { viewTop: element.scrollTop, viewBottom: element.scrollTop + element.clientHeight };
+    if (!gapFillDue({ side: gap.side ?? "older", gapStart: placed.start, gapEnd: placed.end, ...view })) return;
     const token = getToken();
     if (!token || store.snapshot.channelId !== channelId) return;
     filling.current = true;
@@ -165,7 +215,7 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
       retryAt.current = Date.now() + GAP_RETRY_MS;
       setTimeout(() => setRetryTick((tick) => tick + 1), GAP_RETRY_MS);
     });
-  }, [gap, fillDue, retryTick, store, channelId, getToken]);
+  }, [gap, fillDue, retryTick, store, channelId, getToken, virtualizer, list]);
 
   return { litId, placing: target !== null, bottomHeld: target !== null || (gap !== null && gap.side !== "newer") };
 }

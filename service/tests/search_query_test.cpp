@@ -23,26 +23,26 @@ struct QueryCase {
 TEST(SearchQuery, ReadsTermsAndFilters) {
   const auto may1 = *utcDayStart("2024-05-01");
   const QueryCase cases[] = {
-      {"words, the last a prefix", "launch pla", R"("launch" "pla"*)"},
-      {"a phrase is never a prefix", R"(budget "hiring plan")", R"("budget" "hiring plan")"},
-      {"a word after a phrase is", R"("hiring plan" bud)", R"("hiring plan" "bud"*)"},
+      {"words, the last a prefix", "launch pla", R"q("launch" "pla"*)q"},
+      {"a phrase is never a prefix", R"q(budget "hiring plan")q", R"q("budget" "hiring plan")q"},
+      {"a word after a phrase is", R"q("hiring plan" bud)q", R"q("hiring plan" "bud"*)q"},
       {"from by e-mail, name and @name", "from:Ada@Demo.test from:@grace from:\"Ada Lovelace\" x",
-       R"("x"*)", {"ada@demo.test", "grace", "ada lovelace"}},
+       R"q("x"*)q", {"ada@demo.test", "grace", "ada lovelace"}},
       {"in with and without #", "in:#General in:random", "", {}, {"general", "random"}},
-      {"has link and file", "has:link HAS:File notes", R"("notes"*)", {}, {}, true, true},
+      {"has link and file", "has:link HAS:File notes", R"q("notes"*)q", {}, {}, true, true},
       {"before and after a day", "before:2024-05-01 after:2024-05-01", "", {}, {}, false, false, may1, may1 + kDay},
       {"the tighter date wins", "before:2024-05-02 before:2024-05-01", "", {}, {}, false, false, may1},
       // Whatever is not a filter is searched as words.
-      {"unknown has", "has:pdf", R"("has:pdf"*)"},
-      {"impossible date", "before:2024-02-30", R"("before:2024-02-30"*)"},
-      {"unknown key", "to:ada", R"("to:ada"*)"},
-      {"empty value", "from: in:", R"("from:" "in:"*)"},
-      {"unclosed quote", "\"red kestrel", R"("red" "kestrel"*)"},
-      {"FTS5 syntax stays text", "NEAR(a b) OR col:x*", R"("NEAR(a" "b)" "OR" "col:x*"*)"},
-      {"quotes inside a word are doubled", "say\"what", R"("say""what"*)"},
+      {"unknown has", "has:pdf", R"q("has:pdf"*)q"},
+      {"impossible date", "before:2024-02-30", R"q("before:2024-02-30"*)q"},
+      {"unknown key", "to:ada", R"q("to:ada"*)q"},
+      {"empty value", "from: in:", R"q("from:" "in:"*)q"},
+      {"unclosed quote", "\"red kestrel", R"q("red" "kestrel"*)q"},
+      {"FTS5 syntax stays text", "NEAR(a b) OR col:x*", R"q("NEAR(a" "b)" "OR" "col:x*"*)q"},
+      {"quotes inside a word are doubled", "say\"what", R"q("say""what"*)q"},
       {"punctuation alone is no term", "!!! -- \"  \"", ""},
-      {"control characters part words", "a\x01" "b\tc", R"("a" "b" "c"*)"},
-      {"other scripts are words", "Überweisung 東京", R"("Überweisung" "東京"*)"},
+      {"control characters part words", "a\x01" "b\tc", R"q("a" "b" "c"*)q"},
+      {"other scripts are words", "Überweisung 東京", R"q("Überweisung" "東京"*)q"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

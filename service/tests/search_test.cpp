@@ -216,7 +216,9 @@ TEST(Search, OnlyWhatTheCallerMayRead) {
     SCOPED_TRACE(c.name);
     auto res = server.call("GET", c.target, std::nullopt, c.token);
     EXPECT_EQ(res.status, c.status) << res.body;
-    if (c.status >= 400 && c.status != 401) EXPECT_TRUE(res.json().at("error").is_string());
+    if (c.status != 401) {
+      EXPECT_TRUE(res.json().at("error").is_string());
+    }
   }
 }
 

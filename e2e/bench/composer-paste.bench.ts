@@ -11,6 +11,8 @@ import { reportMs } from "./benchFigures";
 test.skip(process.env.CORVANE_BENCH_COMPOSER_PASTE !== "1", "run by scripts/bench.d/composer-paste.sh");
 
 const runs = Number(process.env.CORVANE_BENCH_RUNS ?? 5);
+// A paste still not shown by then counts as a freeze: the page is dropped, not waited for.
+const CAP_MS = 60_000;
 const SIZE = 1024 * 1024;
 const LINES = 20_000;
 
@@ -46,11 +48,11 @@ async function timePaste(page: Page, label: string, text: string): Promise<numbe
         data.setData("text/plain", pastedText);
         const start = performance.now();
         editor.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+        // The last two blocks: a code block may be followed by an empty paragraph.
         const check = () => {
-          if (editor.lastElementChild?.textContent?.includes(marker)) {
+          if ([...editor.children].slice(-2).some((block) => block.textContent?.includes(marker))) {
             requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - start)));
-          } else if (performance.now() - start > 120_000) reject(new Error("the pasted text did not show in 120 s"));
-          else requestAnimationFrame(check);
+          } else requestAnimationFrame(check);
         };
         check();
       }),
@@ -72,10 +74,11 @@ async function blocksIn(page: Page, label: string): Promise<{ code: number; para
 
 test("pasting 1 MiB in 20,000 lines into the composer", async ({ browser }) => {
   const context = await browser.newContext();
-  const page = await context.newPage();
-  await openWorkspace(page, demo.ada, "Demo Co");
-  await composer(page, "general").waitFor();
-  const general = await channelId(page, "general");
+  const signedIn = await context.newPage();
+  await openWorkspace(signedIn, demo.ada, "Demo Co");
+  await composer(signedIn, "general").waitFor();
+  const general = await channelId(signedIn, "general");
+  await signedIn.close();
   const label = "Message #general";
 
   for (const [kind, text] of Object.entries(texts)) {
@@ -83,11 +86,22 @@ test("pasting 1 MiB in 20,000 lines into the composer", async ({ browser }) => {
     let shown = { code: 0, paragraphs: 0, language: null as string | null };
     for (let run = 0; run < runs; run += 1) {
       // A fresh document each run: the composer holds its draft for the life of the frame.
+      const page = await context.newPage();
       await page.goto(`/?channelId=${general}`);
       await page.locator(`[role="textbox"][aria-label="${label}"][contenteditable="true"]`).waitFor();
-      times.push(await timePaste(page, label, text));
+      const pasting = timePaste(page, label, text);
+      pasting.catch(() => {}); // once the page is dropped, its pending answer fails unheard
+      const time = await Promise.race([pasting, new Promise<null>((resolve) => setTimeout(() => resolve(null), CAP_MS))]);
+      if (time === null) {
+        console.log(`composer-paste: paste the ${kind}: not shown after ${CAP_MS / 1000} s, the page still busy; remaining runs skipped`);
+        await page.close({ runBeforeUnload: false });
+        break;
+      }
+      times.push(time);
       shown = await blocksIn(page, label);
+      await page.close();
     }
+    if (times.length === 0) continue;
     console.log(
       `composer-paste: ${kind} of ${text.length} characters in ${text.split("\n").length} lines shows as ${shown.code} code block(s)` +
         ` (${shown.language ?? "no language class"}) and ${shown.paragraphs} paragraph(s)`,

@@ -4,30 +4,6 @@ import { demo } from "../support/demo";
 
 test.afterEach(async ({}, testInfo) => closeMembers(testInfo));
 
-const PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
-
-/** One second of a 440 Hz tone, 8 kHz mono 16-bit, as Base64. */
-function toneWav(): string {
-  const rate = 8000;
-  const samples = rate;
-  const data = Buffer.alloc(samples * 2);
-  for (let i = 0; i < samples; i += 1) data.writeInt16LE(Math.round(Math.sin((2 * Math.PI * 440 * i) / rate) * 12000), i * 2);
-  const header = Buffer.alloc(44);
-  header.write("RIFF", 0);
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write("WAVEfmt ", 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(rate, 24);
-  header.writeUInt32LE(rate * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write("data", 36);
-  header.writeUInt32LE(data.length, 40);
-  return Buffer.concat([header, data]).toString("base64");
-}
-
 interface Upload {
   name: string;
   contentType: string;
@@ -111,17 +87,61 @@ test("hostile message markup is shown inert, links open apart, code is drawn", a
   expect(report.inlineCode).toEqual(["<img src=x onerror=window.__pwned=1>"]);
 });
 
-test("three images open in the viewer at the chosen one; a voice note plays", async ({ browser }) => {
-  const ada = await joinAs(browser, demo.ada);
-  const grace = await joinAs(browser, demo.grace);
-  await openChannel(ada.page, "random");
-  const random = await channelId(grace.page, "random");
-  const images = ["one", "two", "three"].map((name) => ({ name: `${name}.png`, contentType: "image/png", data: PNG }));
-  const photos = await post(grace.page, random, "<p>three photos</p>", images);
-  const voice = await post(grace.page, random, "<p>voice note</p>", [{ name: "voice.wav", contentType: "audio/wav", data: toneWav() }]);
+/** The demo's showcase conversation in #engineering, by its fixed message ids. */
+const showcase = {
+  inlineCode: "0d000000-0000-4000-9203-700000000001",
+  python: "0d000000-0000-4000-9203-700000000002",
+  typescript: "0d000000-0000-4000-9203-700000000003",
+  plainCode: "0d000000-0000-4000-9203-700000000004",
+  images: "0d000000-0000-4000-9203-700000000006",
+  voice: "0d000000-0000-4000-9203-700000000007",
+  card: "0d000000-0000-4000-9203-700000000009",
+  selectCard: "0d000000-0000-4000-9203-700000000010",
+};
 
+/** Brings a message of the open channel into view and answers its item. */
+async function shown(page: Page, channel: string, messageId: string) {
+  await page.evaluate(
+    ([c, m]) => (window as unknown as { __corvaneRequestJump(c: string, m: string): void }).__corvaneRequestJump(c!, m!),
+    [channel, messageId],
+  );
+  const item = page.locator(`[data-message-id="${messageId}"]`);
+  await expect(item).toBeVisible();
+  return item;
+}
+
+test("the seeded conversation: cards and code are drawn, three images open in the viewer, a voice note plays", async ({ browser }) => {
+  const ada = await joinAs(browser, demo.ada);
   const page = ada.page;
-  await page.locator(`[data-message-id="${photos}"]`).getByRole("button", { name: "Open two.png" }).click();
+  await openChannel(page, "engineering");
+  const engineering = await channelId(page, "engineering");
+
+  const card = await shown(page, engineering, showcase.card);
+  await expect(card.getByTestId("app-header")).toHaveText("GitHub");
+  await expect(card).toContainText("Cap the retry delay");
+  await expect(card.locator("dt")).toHaveText(["Repository", "Branch", "Author", "Changes"]);
+  const button = card.getByRole("link", { name: "View pull request" });
+  await expect(button).toHaveAttribute("href", "https://github.com/ada-lovelace/corvane-web/pull/42");
+  await expect(button).toHaveAttribute("target", "_blank");
+  // The context picture comes from the service's own files and loads.
+  const picture = card.getByTestId("block-context").locator("img");
+  await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(64);
+  const selectCard = await shown(page, engineering, showcase.selectCard);
+  await expect(selectCard).toContainText("Who should review it?");
+  await expect(selectCard).toContainText("[Select menu - not yet implemented]");
+
+  const inline = await shown(page, engineering, showcase.inlineCode);
+  await expect(inline.locator("p > code")).toHaveText(["retryDelay", "api/client.ts"]);
+  const python = await shown(page, engineering, showcase.python);
+  await expect(python.locator("code.hljs .hljs-keyword").first()).toHaveText("def");
+  const typescript = await shown(page, engineering, showcase.typescript);
+  await expect(typescript.locator("code.hljs .hljs-keyword").first()).toHaveText("export");
+  // Without a language the highlighter guesses one.
+  const plain = await shown(page, engineering, showcase.plainCode);
+  await expect(plain.locator('pre code.hljs [class^="hljs-"]').first()).toBeVisible();
+
+  const photos = await shown(page, engineering, showcase.images);
+  await photos.getByRole("button", { name: "Open onboarding-2.png" }).click();
   const viewer = page.getByTestId("image-viewer");
   await expect(viewer.getByTestId("image-position")).toHaveText("2 of 3");
   await page.keyboard.press("ArrowRight");
@@ -134,11 +154,12 @@ test("three images open in the viewer at the chosen one; a voice note plays", as
   await page.keyboard.press("Escape");
   await expect(viewer).toHaveCount(0);
 
-  const player = page.locator(`[data-message-id="${voice}"]`).getByTestId("audio-player");
-  await expect(player.getByTestId("audio-time")).toHaveText("0:01");
+  const player = (await shown(page, engineering, showcase.voice)).getByTestId("audio-player");
+  await expect(player.getByTestId("audio-time")).toHaveText("0:02");
   await player.getByRole("button", { name: "Play" }).click();
   await expect(player.getByRole("button", { name: "Pause" })).toBeVisible();
-  // The note is one second long: it plays through, rewinds and stops.
+  await expect(player.getByTestId("audio-time")).toHaveText("0:01");
+  // The note is two seconds long: it plays through, rewinds and stops.
   await expect(player.getByRole("button", { name: "Play" })).toBeVisible({ timeout: 10_000 });
   await expect(player.getByTestId("audio-time")).toHaveText("0:00");
   expect(ada.console.filter((line) => line.startsWith("Audio playback error:") || line.startsWith("Failed to play audio:"))).toEqual([]);

@@ -21,6 +21,7 @@
 #include "seed/demo.hpp"
 #include "seed/demo_admin.hpp"
 #include "seed/demo_apps.hpp"
+#include "seed/demo_rendering.hpp"
 #include "store/invitations.hpp"
 #include "store/org_settings.hpp"
 #include "util/ids.hpp"
@@ -82,6 +83,8 @@ Server::Server(const Options& options, const Settings& settings) {
                              : "http://" + options.host + ":" + std::to_string(port_);
   // The demo invitation mail needs the public address, known only now.
   if (options.seedDemo) seed::seedDemoAdministration(*services_);
+  // The rendering showcase's cards picture files by their public address.
+  if (options.seedDemo) seed::seedDemoRendering(*services_);
   {
     auto conn = services_->db.lock();
     store::sealLegacyInvitationTokens(*conn, services_->invitations);

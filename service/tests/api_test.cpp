@@ -170,8 +170,9 @@ TEST(AccessChecks, MembersOnly) {
                             {"reason", "no_organization"}}));
        }},
       {"channels need a bound token", "GET", "/chat/channels", adaUnbound, std::nullopt, 403},
+      // Linus's own assistant conversation is made by his first listing, so it comes last.
       {"a member sees public channels only", "GET", "/chat/channels", linus, std::nullopt, 200, "",
-       namesAre({"general", "random", "engineering", "assistant", "history", "DM-grace-linus"})},
+       namesAre({"general", "random", "engineering", "history", "DM-grace-linus", "assistant"})},
       {"private channel and DM for their members", "GET", "/chat/channels", ada, std::nullopt, 200,
        "", namesAre({"general", "random", "engineering", "assistant", "leadership", "DM-ada-grace",
                      "history", "design"})},

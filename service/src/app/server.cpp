@@ -8,6 +8,7 @@
 
 #include "app/test_routes.hpp"
 #include "apps_sim/sim_routes.hpp"
+#include "assistant/responder.hpp"
 #include "chat_api/apps_support.hpp"
 #include "chat_api/call_lifecycle.hpp"
 #include "chat_api/call_ring_timer.hpp"
@@ -21,6 +22,7 @@
 #include "seed/demo.hpp"
 #include "seed/demo_admin.hpp"
 #include "seed/demo_apps.hpp"
+#include "seed/demo_assistant.hpp"
 #include "seed/demo_rendering.hpp"
 #include "store/invitations.hpp"
 #include "store/org_settings.hpp"
@@ -85,6 +87,9 @@ Server::Server(const Options& options, const Settings& settings) {
   if (options.seedDemo) seed::seedDemoAdministration(*services_);
   // The rendering showcase's cards picture files by their public address.
   if (options.seedDemo) seed::seedDemoRendering(*services_);
+  // Ada's earlier questions to the assistant, answered from everything seeded
+  // above, link to messages by that address too.
+  if (options.seedDemo) seed::seedDemoAssistant(*services_);
   {
     auto conn = services_->db.lock();
     store::sealLegacyInvitationTokens(*conn, services_->invitations);
@@ -106,12 +111,17 @@ Server::Server(const Options& options, const Settings& settings) {
   services_->onUserGone = [services = services_.get()](const std::string& userId) {
     chat_api::leaveCallsOfAbsentUser(*services, userId);
   };
+  // Assistant answers follow their question's request on the same executor.
+  assistant::installBackgroundRunner(*services_, [executor = ioc_.get_executor()](std::function<void()> work) {
+    net::post(executor, std::move(work));
+  });
   dispatcher_ = std::move(dispatcher);
   spdlog::info("listening on http://{}:{}", options.host, port_);
 }
 
 Server::~Server() {
   stop();
+  assistant::installBackgroundRunner(*services_, {});
 }
 
 void Server::run(int threads, bool handleSignals) {

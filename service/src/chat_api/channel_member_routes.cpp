@@ -3,6 +3,7 @@
 #include "chat_api/message_ops.hpp"
 #include "chat_api/messages_access.hpp"
 #include "http/json_input.hpp"
+#include "store/assistant.hpp"
 #include "store/channel_admin.hpp"
 #include "store/channels.hpp"
 #include "store/orgs.hpp"
@@ -35,6 +36,9 @@ Response invite(RequestContext& ctx, app::Services& s) {
     db::Transaction tx(*conn);
     auto ref = requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
     if (ref.isPublic || ref.isDm) throw HttpError(400, "Only private channels take invitations");
+    if (store::assistantConversationOwner(*conn, channelId)) {
+      throw HttpError(400, "The assistant conversation stays private to its member");
+    }
     if (!store::isChannelMember(*conn, channelId, caller.userId)) {
       throw HttpError(403, "Only members of this channel can add people to it");
     }

@@ -4,6 +4,7 @@
 #include "chat_api/routes.hpp"
 #include "http/json_input.hpp"
 #include "realtime/publish.hpp"
+#include "store/assistant.hpp"
 #include "store/channel_admin.hpp"
 #include "store/channels.hpp"
 #include "store/orgs.hpp"
@@ -38,6 +39,12 @@ json requireVisible(db::Connection& conn, const ChannelCaller& caller, const std
 Response listChannels(RequestContext& ctx, app::Services& s) {
   auto caller = channelCaller(ctx, s);
   auto conn = s.db.lock();
+  // The member's own assistant conversation is there from the first listing on.
+  {
+    db::Transaction tx(*conn);
+    store::ensureAssistantConversation(*conn, caller.orgId, caller.userId, util::nowMillis());
+    tx.commit();
+  }
   return Response::json(200, {{"channels", store::visibleChannels(*conn, caller.orgId, caller.userId)}});
 }
 
@@ -85,6 +92,9 @@ Response updateChannel(RequestContext& ctx, app::Services& s) {
     db::Transaction tx(*conn);
     auto ref = requireChannelAccess(*conn, caller.orgId, caller.userId, channelId);
     if (ref.isDm) throw HttpError(400, "Direct messages cannot be renamed or described");
+    if (rawName && store::assistantConversationOwner(*conn, channelId)) {
+      throw HttpError(400, "The assistant conversation keeps its name");
+    }
     if (rawName) store::renameChannel(*conn, channelId, requireChannelName(*conn, caller.orgId, *rawName, channelId));
     if (describes) store::describeChannel(*conn, channelId, description);
     channel = requireVisible(*conn, caller, channelId);

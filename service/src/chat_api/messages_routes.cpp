@@ -1,12 +1,14 @@
 #include <limits>
 #include <set>
 
+#include "assistant/responder.hpp"
 #include "auth/bearer.hpp"
 #include "chat_api/messages_access.hpp"
 #include "chat_api/messages_paging.hpp"
 #include "chat_api/messages_post.hpp"
 #include "chat_api/routes.hpp"
 #include "http/json_input.hpp"
+#include "store/assistant.hpp"
 #include "store/messages.hpp"
 #include "util/ids.hpp"
 
@@ -108,12 +110,16 @@ Response post(RequestContext& ctx, app::Services& s) {
   message.channelId = ctx.param("channelId");
   message.userId = caller.userId;
   message.createdAt = util::nowMillis();
+  bool toAssistant = false;
   auto check = [&](db::Connection& conn) {
     requireChannelAccess(conn, orgId, caller.userId, message.channelId);
     auto refused = store::unattachableFiles(conn, orgId, caller.userId, message.attachmentIds);
     if (!refused.empty()) throw HttpError(400, "Attachment not found: " + refused.front());
+    toAssistant = store::assistantConversationOwner(conn, message.channelId) == caller.userId;
   };
-  return Response::json(201, {{"message", postMessage(s, message, check)}});
+  auto wire = postMessage(s, message, check);
+  if (toAssistant) assistant::answerLater(s, {orgId, caller.userId, message.channelId, message.text});
+  return Response::json(201, {{"message", std::move(wire)}});
 }
 
 }  // namespace

@@ -510,6 +510,28 @@ CREATE TABLE call_participants (
 CREATE INDEX call_participants_by_user ON call_participants(user_id, status);
 )sql";
 
+// Each member gets an assistant conversation of their own. A shared
+// assistant channel becomes its creator's (when they still belong to the
+// workspace) and stops being readable by everyone else; the others get
+// theirs on first use.
+constexpr const char* kAssistantConversations = R"sql(
+ALTER TABLE channels ADD COLUMN assistant_for TEXT REFERENCES users(id) ON DELETE CASCADE;
+UPDATE channels SET assistant_for = created_by
+ WHERE is_dm = 0 AND lower(name) = 'assistant' AND created_by IS NOT NULL
+   AND EXISTS (SELECT 1 FROM org_members m WHERE m.org_id = channels.org_id AND m.user_id = channels.created_by)
+   AND id = (SELECT c2.id FROM channels c2
+              WHERE c2.org_id = channels.org_id AND c2.is_dm = 0 AND lower(c2.name) = 'assistant'
+                AND c2.created_by = channels.created_by
+              ORDER BY c2.created_at, c2.id LIMIT 1);
+UPDATE channels SET is_public = 0 WHERE is_dm = 0 AND lower(name) = 'assistant';
+DELETE FROM channel_members
+ WHERE channel_id IN (SELECT id FROM channels WHERE is_dm = 0 AND lower(name) = 'assistant')
+   AND user_id IS NOT (SELECT c.assistant_for FROM channels c WHERE c.id = channel_members.channel_id);
+INSERT OR IGNORE INTO channel_members (channel_id, user_id, joined_at)
+ SELECT id, assistant_for, created_at FROM channels WHERE assistant_for IS NOT NULL;
+CREATE UNIQUE INDEX channels_assistant_of_member ON channels(org_id, assistant_for) WHERE assistant_for IS NOT NULL;
+)sql";
+
 constexpr std::array kMigrations{
     Migration{1, "accounts and organizations", kAccountsAndOrganizations},
     Migration{2, "channels and read state", kChannels},
@@ -524,6 +546,7 @@ constexpr std::array kMigrations{
     Migration{15, "app integrations", kAppIntegrations},
     Migration{16, "sign-up and account recovery", kSignupAndRecovery},
     Migration{17, "full-text search index", search::kSearchIndexSchema},
+    Migration{18, "assistant conversation per member", kAssistantConversations},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "seed/demo_messages.hpp"
 #include "seed/demo_unread.hpp"
 #include "seed/demo_activity.hpp"
+#include "seed/demo_assistant.hpp"
 #include "seed/demo_billing.hpp"
 #include "seed/demo_posts.hpp"
 #include "seed/demo_tasks.hpp"
@@ -64,11 +65,11 @@ const std::vector<SeedChannel> kChannels{
     {kDemoGeneral, kDemoCo, "general", "Company-wide announcements and chat", true, false, kAda, {}},
     {kDemoRandom, kDemoCo, "random", "Anything goes", true, false, kAda, {}},
     {"0d000000-0000-4000-8000-000000000203", kDemoCo, "engineering", "Building the product", true, false, kGrace, {}},
-    {"0d000000-0000-4000-8000-000000000204", kDemoCo, "assistant", "Ask the assistant", true, false, kAda, {}},
+    {kDemoAssistant, kDemoCo, "assistant", "Ask the assistant", false, false, kAda, {kAda}},
     {kDemoLeadership, kDemoCo, "leadership", "Owners and admins only", false, false, kAda, {kAda, kGrace}},
     {kDemoDmAdaGrace, kDemoCo, "DM-ada-grace", nullptr, false, true, kAda, {kAda, kGrace}},
     {kOrbitGeneral, kOrbitLabs, "general", "Orbit Labs at large", true, false, kGrace, {}},
-    {"0d000000-0000-4000-8000-000000000212", kOrbitLabs, "assistant", "Ask the assistant", true, false, kGrace, {}},
+    {kOrbitAssistant, kOrbitLabs, "assistant", "Ask the assistant", false, false, kGrace, {kGrace}},
     {"0d000000-0000-4000-8000-000000000213", kOrbitLabs, "launch", "Countdown to launch day", true, false, kGrace, {}},
     {kDemoHistory, kDemoCo, "history", "Two months of team chatter", true, false, kAda, {}},
     {kDemoDesign, kDemoCo, "design", "Screens, flows and reviews", false, false, kMargaret, {kAda, kMargaret}},
@@ -149,6 +150,7 @@ void seedDemo(db::Database& db, const std::string& password) {
   seedDemoUnread(*conn, now);
   seedDemoTasks(*conn, now);
   seedDemoBilling(*conn, base, t);
+  seedDemoAssistantData(*conn, now);
   tx.commit();
   spdlog::info("demo data ready ({} new accounts)", newUsers.size());
 }

@@ -25,6 +25,9 @@ inline constexpr const char* kDemoHistory = "0d000000-0000-4000-8000-00000000020
 inline constexpr const char* kDemoDesign = "0d000000-0000-4000-8000-000000000208";
 inline constexpr const char* kDemoDmGraceLinus = "0d000000-0000-4000-8000-000000000209";
 inline constexpr const char* kOrbitGeneral = "0d000000-0000-4000-8000-000000000211";
+// Ada's own assistant conversation in Demo Co, and Grace's in Orbit Labs.
+inline constexpr const char* kDemoAssistant = "0d000000-0000-4000-8000-000000000204";
+inline constexpr const char* kOrbitAssistant = "0d000000-0000-4000-8000-000000000212";
 }  // namespace demo_ids
 
 // Creates the demo organizations, accounts and channels. Whatever already

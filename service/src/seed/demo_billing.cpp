@@ -41,24 +41,25 @@ void seedDemoBilling(db::Connection& conn, std::int64_t base, std::int64_t joine
         .bindAll(kLumenWorks, m.role, t += 1000, m.user)
         .run();
   }
-  struct Channel {
-    const char* id;
-    const char* name;
-    const char* description;
-  };
-  for (const auto& c : {Channel{kLumenGeneral, "general", "Lumen Works at large"},
-                        Channel{kLumenAssistant, "assistant", "Ask the assistant"}}) {
-    conn.prepare(
-            "INSERT OR IGNORE INTO channels (id, org_id, name, description, is_public, is_dm, created_by, created_at) "
-            "VALUES (?, ?, ?, ?, 1, 0, ?, ?)")
-        .bindAll(c.id, kLumenWorks, c.name, c.description, kMargaret, t += 1000)
-        .run();
-    conn.prepare(
-            "INSERT OR IGNORE INTO channel_members (channel_id, user_id, joined_at) "
-            "SELECT ?, user_id, ? FROM org_members WHERE org_id = ?")
-        .bindAll(c.id, t, kLumenWorks)
-        .run();
-  }
+  conn.prepare(
+          "INSERT OR IGNORE INTO channels (id, org_id, name, description, is_public, is_dm, created_by, created_at) "
+          "VALUES (?, ?, 'general', 'Lumen Works at large', 1, 0, ?, ?)")
+      .bindAll(kLumenGeneral, kLumenWorks, kMargaret, t += 1000)
+      .run();
+  conn.prepare(
+          "INSERT OR IGNORE INTO channel_members (channel_id, user_id, joined_at) "
+          "SELECT ?, user_id, ? FROM org_members WHERE org_id = ?")
+      .bindAll(kLumenGeneral, t, kLumenWorks)
+      .run();
+  // Margaret's own assistant conversation (the others get theirs on first use).
+  conn.prepare(
+          "INSERT OR IGNORE INTO channels (id, org_id, name, description, is_public, is_dm, created_by, created_at, "
+          "assistant_for) VALUES (?1, ?2, 'assistant', 'Ask the assistant', 0, 0, ?3, ?4, ?3)")
+      .bindAll(kLumenAssistant, kLumenWorks, kMargaret, t += 1000)
+      .run();
+  conn.prepare("INSERT OR IGNORE INTO channel_members (channel_id, user_id, joined_at) VALUES (?, ?, ?)")
+      .bindAll(kLumenAssistant, kMargaret, t)
+      .run();
 }
 
 }  // namespace corvane::seed

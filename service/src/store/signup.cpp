@@ -1,5 +1,6 @@
 #include "store/signup.hpp"
 
+#include "store/assistant.hpp"
 #include "util/ids.hpp"
 
 namespace corvane::store {
@@ -27,7 +28,7 @@ void insertChannel(db::Connection& conn, const std::string& orgId, const std::st
 void insertDefaultChannels(db::Connection& conn, const std::string& orgId, const std::string& createdBy,
                            std::int64_t now) {
   insertChannel(conn, orgId, "general", "Company-wide announcements and chat", createdBy, now);
-  insertChannel(conn, orgId, "assistant", "Ask the assistant", createdBy, now + 1);
+  ensureAssistantConversation(conn, orgId, createdBy, now + 1);
 }
 
 }  // namespace

@@ -102,6 +102,15 @@ export function useWorkspaceSelection({ token, userId, accessible, transitioning
     }
   }, [channels, channelsLoaded, selectedChannelId, view, change, moveOff]);
 
+  // A message link ("?channelId=…&messageId=…", as the assistant's answers
+  // make) opens its channel centred on the message; the address then drops it.
+  const linkedMessageId = params.get("messageId");
+  useEffect(() => {
+    if (!linkedMessageId) return;
+    if (selectedChannelId) requestMessageJump(selectedChannelId, linkedMessageId);
+    change({ messageId: null });
+  }, [linkedMessageId, selectedChannelId, change]);
+
   // "createOrg=true" opens the organization-creation dialog once.
   const createOrg = params.get("createOrg");
   useEffect(() => {

@@ -23,7 +23,7 @@ describe("assistant channel", () => {
     render(<PromptPanel onChoose={vi.fn()} />);
     expect(screen.getByText("AI Assistant")).toBeTruthy();
     expect(screen.getByText("Quick prompts")).toBeTruthy();
-    expect(screen.getByText("AI responses coming soon. Click prompts to start conversations.")).toBeTruthy();
+    expect(screen.getByText("Answers come from your workspace's own messages and files.")).toBeTruthy();
     const labels = PROMPT_CATALOGUE.flatMap((category) => category.prompts.map((prompt) => prompt.label));
     expect(labels).toEqual(["Today's messages", "Unread messages", "My mentions", "Who's active", "Trending topics", "Channel statistics", "Recent decisions", "Shared links", "Recent files"]);
     for (const label of labels) expect(screen.getByRole("button", { name: label })).toBeTruthy();

@@ -17,7 +17,7 @@ export function PromptPanel({ onChoose }: { onChoose(prompt: Prompt): void }) {
         </div>
       </header>
       <div className="min-h-0 flex-1 space-y-3 overflow-y-auto p-3">
-        <p className="rounded-md bg-surface-sunken px-3 py-2 text-xs text-ink-muted">AI responses coming soon. Click prompts to start conversations.</p>
+        <p className="rounded-md bg-surface-sunken px-3 py-2 text-xs text-ink-muted">Answers come from your workspace's own messages and files.</p>
         {PROMPT_CATALOGUE.map((category) => {
           const Icon = ICONS[category.icon];
           const open = !collapsed.has(category.id);

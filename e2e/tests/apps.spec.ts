@@ -44,8 +44,8 @@ test("ada connects GitHub through the consent page, routes it to engineering, an
   for (const name of ["installation_id", "setup_action", "state"]) expect(address.searchParams.has(name)).toBe(false);
   expect(await page.evaluate(() => sessionStorage.getItem("corvane.github.installState"))).toBeNull();
 
-  // Route the new connection, not the one the demo already has.
-  await page.getByRole("button", { name: /^ada-e2e/ }).click();
+  // The new connection is the one selected, not the one the demo already has.
+  await expect(page.getByRole("region", { name: "GitHub routes" }).getByText("ada-e2e", { exact: true })).toBeVisible();
   await page.getByRole("button", { name: "Add new route" }).click();
   const settings = page.getByRole("form", { name: "Route settings" });
   await settings.getByLabel("Destination channel").selectOption({ label: "#engineering" });

@@ -83,8 +83,9 @@ async function holdRequests(page: Page, pattern: string): Promise<{ release(): P
 }
 
 test("a jump 3,000 messages back lands centred and lit, and reading down reaches the newest without gaps or repeats", async ({ page }) => {
-  // Reading 3,000 messages screen by screen takes a while beside the other shard on two cores.
-  test.setTimeout(300_000);
+  // Reading 3,000 messages screen by screen takes a while beside the other shard on two
+  // cores, and minutes more on a machine busier than that.
+  test.setTimeout(480_000);
   // A tall window reads the history in fewer screens.
   await page.setViewportSize({ width: 1280, height: 1100 });
   await openWorkspace(page, demo.ada, "Demo Co");

@@ -39,7 +39,8 @@ json searchFor(TestServer& server, const std::string& token, const std::string& 
 std::vector<std::string> found(TestServer& server, const std::string& token, const std::string& q,
                                const std::string& extra = "") {
   std::vector<std::string> out;
-  for (const auto& r : searchFor(server, token, q, extra).at("results")) {
+  const auto page = searchFor(server, token, q, extra);
+  for (const auto& r : page.at("results")) {
     out.push_back(r.at("kind").get<std::string>() + ":" + r.at("id").get<std::string>());
   }
   return out;
@@ -129,7 +130,7 @@ TEST(Search, IndexFollowsEveryWrite) {
   EXPECT_TRUE(found(server, linus, "tapir").empty());
 
   // Deleting a channel takes its messages out of the index.
-  auto channel = server.call("POST", "/chat/channels", json{{"name", "tmp-search"}}, ada);
+  auto channel = server.call("POST", "/chat/channels", json{{"name", "tmp-search"}, {"orgId", ids::kDemoCo}}, ada);
   ASSERT_EQ(channel.status, 201) << channel.body;
   const std::string tmp = channel.json().at("channel").at("id");
   postMessage(server, ada, tmp, "<p>gecko</p>");

@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -42,6 +43,52 @@ void writeFile(const fs::path& p, const std::string& content) {
 }
 }  // namespace
 
+namespace {
+// The marker the template writer leaves last: a folder without it was cut short.
+constexpr const char* kTemplateCompleteMarker = ".complete";
+
+app::Settings testSettings() {
+  app::Settings settings;
+  settings.tokenSecret = "test-secret-that-is-long-enough";
+  settings.demoPassword = kDemoPassword;
+  return settings;
+}
+
+// The complete template folder named by the environment, if any.
+std::optional<fs::path> seedTemplate() {
+  const char* dir = std::getenv(kSeedTemplateVariable);
+  if (!dir || !*dir) return std::nullopt;
+  fs::path path(dir);
+  std::error_code ec;
+  if (!fs::exists(path / kTemplateCompleteMarker, ec)) return std::nullopt;
+  return path;
+}
+
+bool copySeedTemplate(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(from, ec)) {
+    if (entry.path().filename() == kTemplateCompleteMarker) continue;
+    fs::copy(entry.path(), to / entry.path().filename(), fs::copy_options::recursive, ec);
+    if (ec) return false;
+  }
+  return !ec;
+}
+}  // namespace
+
+void writeSeedTemplate(const fs::path& dir) {
+  fs::create_directories(dir);
+  {
+    app::Options options;
+    options.host = "127.0.0.1";
+    options.port = 0;
+    options.dataDir = dir;
+    options.seedDemo = true;
+    options.faultInjection = true;
+    app::Server server(options, testSettings());
+  }
+  std::ofstream(dir / kTemplateCompleteMarker) << "seeded\n";
+}
+
 TestServer::TestServer(ServerSetup setup) {
   spdlog::set_level(spdlog::level::warn);
   app::Options options;
@@ -49,6 +96,9 @@ TestServer::TestServer(ServerSetup setup) {
   options.port = 0;
   options.dataDir = data_.path();
   options.seedDemo = setup.seedDemo;
+  if (setup.seedDemo) {
+    if (auto from = seedTemplate(); from && copySeedTemplate(*from, data_.path())) options.seedDemo = false;
+  }
   options.faultInjection = setup.faultInjection;
   if (setup.withWeb) {
     writeFile(root_.path() / "web/index.html", "<!doctype html><title>Corvane</title>");
@@ -56,10 +106,7 @@ TestServer::TestServer(ServerSetup setup) {
     writeFile(root_.path() / "secret.txt", "outside the web folder");
     options.webDir = root_.path() / "web";
   }
-  app::Settings settings;
-  settings.tokenSecret = "test-secret-that-is-long-enough";
-  settings.demoPassword = kDemoPassword;
-  server_ = std::make_unique<app::Server>(options, settings);
+  server_ = std::make_unique<app::Server>(options, testSettings());
   thread_ = std::thread([this] { server_->run(2, false); });
 }
 

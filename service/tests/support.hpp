@@ -71,4 +71,15 @@ class TestServer {
 
 inline constexpr const char* kDemoPassword = "corvane-demo";
 
+// Seeding the demo workspace is most of a test's start-up under the
+// sanitizers, so ctest seeds one data folder first (see
+// tools/seed_template.cpp) and names it in this variable; a TestServer that
+// wants the demo copies it instead of seeding again. Without the variable, or
+// when the folder is not complete, the server seeds as usual.
+inline constexpr const char* kSeedTemplateVariable = "CORVANE_TEST_SEED_TEMPLATE";
+
+// Seeds the demo into `dir` (created, must not exist yet) the way a
+// TestServer would, and leaves the database closed so the folder can be copied.
+void writeSeedTemplate(const std::filesystem::path& dir);
+
 }  // namespace corvane::testing

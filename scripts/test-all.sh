@@ -18,8 +18,24 @@ passed=0; failed=0; status=0
 # Each stage's heading carries the time since the start, so a slow stage shows.
 log() { printf '\n==== %s (at %dm%02ds) ====\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 
+# The end-to-end shards spend most of their time waiting on browsers and
+# timers, so they start first and the C++ and Vitest suites run beside them at
+# a lower priority, filling the idle processor time without slowing the
+# browsers' frames much. The files are split over shards that run side by
+# side, each with a service of its own (its own port and data folder); the e2e
+# interface build talks to the service that serves it. Their ports stay clear of
+# 18787, where the desktop host's window tests start a service of their own.
+log "Playwright (end to end) started in the background"
+shards=${CORVANE_E2E_SHARDS:-3}
+pw_pids=()
+for i in $(seq 1 "$shards"); do
+  (cd e2e && CORVANE_E2E_PORT=$((18941 + 10 * (i - 1))) npx playwright test --shard="$i/$shards") \
+    >"artifacts/playwright-$i.log" 2>&1 &
+  pw_pids+=($!)
+done
+
 log "ctest (C++)"
-ctest --test-dir "$build" --output-on-failure -j 2 2>&1 | tee artifacts/ctest.log
+nice -n 5 ctest --test-dir "$build" --output-on-failure -j 2 2>&1 | tee artifacts/ctest.log
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 if line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' artifacts/ctest.log | tail -1); then
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line"); bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
@@ -27,23 +43,13 @@ if line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' artifacts/ct
 fi
 
 log "Vitest (interface)"
-(cd web && npx vitest run) 2>&1 | tee artifacts/vitest.log
+(cd web && nice -n 5 npx vitest run) 2>&1 | tee artifacts/vitest.log
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 clean_vitest=$(sed -E 's/\x1b\[[0-9;]*m//g' artifacts/vitest.log | grep -E '^\s*Tests\s' | tail -1)
 p=$(grep -oE '[0-9]+ passed' <<<"$clean_vitest" | grep -oE '[0-9]+'); f=$(grep -oE '[0-9]+ failed' <<<"$clean_vitest" | grep -oE '[0-9]+')
 passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
 
-log "Playwright (end to end)"
-# The files are split over shards that run side by side, each with a service of
-# its own (its own port and data folder); the e2e interface build talks to the
-# service that serves it.
-shards=${CORVANE_E2E_SHARDS:-2}
-pw_pids=()
-for i in $(seq 1 "$shards"); do
-  (cd e2e && CORVANE_E2E_PORT=$((18787 + 10 * (i - 1))) npx playwright test --shard="$i/$shards") \
-    >"artifacts/playwright-$i.log" 2>&1 &
-  pw_pids+=($!)
-done
+log "Playwright (end to end): waiting for the shards"
 for i in $(seq 1 "$shards"); do
   wait "${pw_pids[$((i - 1))]}" || status=1
   printf -- '---- shard %s/%s ----\n' "$i" "$shards"

@@ -210,9 +210,9 @@ test("a board grace deletes while ada has it open sends ada to the gallery", asy
   await ada.page.getByRole("button", { name: board.name }).click();
   await expect.poll(() => reads).toBeGreaterThan(0);
   await ada.page.evaluate(() => window.dispatchEvent(new Event("focus")));
-  await expect(ada.page.getByRole("button", { name: "Back to boards" })).toBeVisible();
-  expect(reads).toBeGreaterThan(1);
+  await expect.poll(() => reads).toBeGreaterThan(1);
   release();
+  await expect(list(ada.page, "Doomed")).toBeVisible();
   await grace.page.getByRole("button", { name: "Tasks", exact: true }).click();
   await grace.page.getByRole("button", { name: board.name }).click();
   await grace.page.getByRole("button", { name: "Delete board" }).click();

@@ -189,8 +189,8 @@ TEST(DemoSeed, RenderingShowcaseIsAddedOnceWithFilesTheCdnServes) {
       EXPECT_EQ(littleEndianAt(body, 24, 4), 8000u);  // samples per second
       EXPECT_EQ(littleEndianAt(body, 34, 2), 16u);
       EXPECT_EQ(body.substr(36, 4), "data");
-      EXPECT_EQ(littleEndianAt(body, 40, 4), 2 * 8000u);  // two seconds
-      EXPECT_EQ(body.size(), 44u + 2 * 8000u);
+      EXPECT_EQ(littleEndianAt(body, 40, 4), 2 * 8000u * 2);  // two seconds of two-byte samples
+      EXPECT_EQ(body.size(), 44u + 2 * 8000u * 2);
       int loudest = 0;
       for (std::size_t at = 44; at + 1 < body.size(); at += 2) {
         loudest = std::max(loudest, std::abs(static_cast<int>(static_cast<std::int16_t>(littleEndianAt(body, at, 2)))));

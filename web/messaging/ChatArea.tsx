@@ -16,6 +16,7 @@ import { ProfilePanel } from "./ProfilePanel";
 import { ProfilePanelStore, type ProfileLoader } from "./profilePanelStore";
 import { retryMessage, sendMessage, type SendDependencies } from "./sendFlow";
 import { ThreadPanel } from "./threads/ThreadPanel";
+import { channelIntro } from "./channelIntro";
 
 export interface ChatAreaProps {
   channel: ChatChannel;
@@ -99,7 +100,7 @@ export function ChatArea({
     [store, sendDependencies],
   );
   const handleRetry = useCallback((id: string) => void retryMessage(store, sendDependencies, id), [store, sendDependencies]);
-  const description = channel.description?.trim();
+  const intro = channelIntro(channel);
 
   return (
     <div className="flex h-full min-h-0 w-full">
@@ -114,10 +115,8 @@ export function ChatArea({
             error={showing ? state.error : null}
             intro={
               <div className="px-5 pb-2 pt-6">
-                <h2 className="text-xl font-semibold text-ink">#{channel.name}</h2>
-                <p className="mt-1 text-sm text-ink-muted">
-                  This is the very beginning of the #{channel.name} channel.{description ? ` ${description}` : ""}
-                </p>
+                <h2 className="text-xl font-semibold text-ink">{intro.heading}</h2>
+                <p className="mt-1 text-sm text-ink-muted">{intro.text}</p>
               </div>
             }
             members={memberMap}

@@ -66,6 +66,14 @@ test("Ctrl+K from the composer finds a word deep in the history and opens it lit
   await page.keyboard.press("Enter");
   await expect(palette(page)).toHaveCount(0);
   await expect(page.getByRole("heading", { name: "# general" })).toBeVisible();
+
+  // Back into the history channel, which this session has open in its cache: the
+  // result still lands on its message, lit.
+  await searchMessages(page, "1234");
+  await page.keyboard.press("Enter");
+  await expect(page).toHaveURL(new RegExp(`channelId=${history}`));
+  await expect(lit).toContainText("(#1234)");
+  await expect(lit).toBeInViewport();
 });
 
 test("linus's search never shows leadership's messages", async ({ page }) => {

@@ -61,8 +61,11 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
     if (!store.snapshot.channelCache.has(channelId)) setGap(channelId, null);
   }, [channelId, store]);
 
+  // The store may take up the channel after the view did, and a cached channel opens
+  // without a loading phase: the render its messages bring reads the store's channel anew.
+  const storeChannelId = store.snapshot.channelId;
   useEffect(() => {
-    if (!request || request.channelId !== channelId || loading || store.snapshot.channelId !== channelId) return;
+    if (!request || request.channelId !== channelId || loading || storeChannelId !== channelId) return;
     takeJumpRequest(request);
     const { messageId } = request;
     setTarget(messageId);
@@ -76,7 +79,7 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
       if (result.kind === "loaded") setGap(channelId, result.gap);
       else setTarget((current) => (current === messageId ? null : current));
     });
-  }, [request, channelId, loading, store, getToken, api]);
+  }, [request, channelId, loading, store, storeChannelId, getToken, api]);
 
   // Centre the message as soon as its row is in the list. A message loaded on the side of
   // the gap the list does not show brings that side in first.

@@ -121,7 +121,8 @@ DecodedPng decodePng(const std::string& png) {
 }
 
 TEST(DemoSeed, RenderingShowcaseIsAddedOnceWithFilesTheCdnServes) {
-  TestServer server;
+  // Seeded by this server itself: the card's picture address is made from its own.
+  TestServer server(ServerSetup{.seedFromTemplate = false});
   // Started once already (which seeded it); a second run must add nothing.
   seed::seedDemoRendering(server.services());
 

@@ -96,7 +96,7 @@ TestServer::TestServer(ServerSetup setup) {
   options.port = 0;
   options.dataDir = data_.path();
   options.seedDemo = setup.seedDemo;
-  if (setup.seedDemo) {
+  if (setup.seedDemo && setup.seedFromTemplate) {
     if (auto from = seedTemplate(); from && copySeedTemplate(*from, data_.path())) options.seedDemo = false;
   }
   options.faultInjection = setup.faultInjection;

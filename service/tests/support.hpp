@@ -35,6 +35,9 @@ struct ServerSetup {
   bool seedDemo = true;
   bool faultInjection = true;
   bool withWeb = true;
+  // Off for a test of what seeding writes from the server's own address: the
+  // copied template carries the address of the server that wrote it.
+  bool seedFromTemplate = true;
 };
 
 // A real service on 127.0.0.1 with an ephemeral port, a temporary data folder

@@ -48,7 +48,8 @@ test("reactions show live for both members, and a refused toggle rolls back", as
   await expect(chip(adaItem, "👍")).toContainText("2");
 
   const general = await channelId(ada.page, "general");
-  await injectFault(request, { path: `/chat/channels/${general}/reactions`, method: "POST", status: 500, count: 1, delayMs: 300 });
+  // The refusal is held back long enough for the optimistic chip to be seen on a busy machine.
+  await injectFault(request, { path: `/chat/channels/${general}/reactions`, method: "POST", status: 500, count: 1, delayMs: 2500 });
   await action(adaItem, "React ✅");
   await expect(chip(adaItem, "✅")).toBeVisible();
   await expect(chip(adaItem, "✅")).toHaveCount(0);

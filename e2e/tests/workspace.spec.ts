@@ -30,7 +30,7 @@ test("the rail switches to the other organization through the splash", async ({ 
   const demoOrg = await page.evaluate(() => localStorage.getItem("orgId"));
 
   // Hold the switch answer long enough to see the splash.
-  await injectFault(page.request, { path: "/main/auth/switch-org", delayMs: 800, count: 1 });
+  await injectFault(page.request, { path: "/main/auth/switch-org", delayMs: 2000, count: 1 });
   await page.getByRole("button", { name: "Switch to Orbit Labs" }).click();
   await expect(page.locator("#org-switch-splash")).toContainText("Switching to Orbit Labs...");
 

@@ -5,4 +5,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root/web"
 [ -d node_modules ] || npm ci --no-audit --no-fund
-npx vitest bench --run messaging/messageOrder.bench.ts
+npx vitest bench --run --reporter=verbose messaging/messageOrder.bench.ts

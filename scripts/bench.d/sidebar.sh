@@ -5,4 +5,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root/web"
 [ -d node_modules ] || npm ci --no-audit --no-fund
-npx vitest bench --run messaging/channels/sidebar.bench.tsx
+npx vitest bench --run --reporter=verbose messaging/channels/sidebar.bench.tsx

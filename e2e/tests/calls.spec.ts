@@ -62,7 +62,7 @@ async function enter(browser: Browser, who: "ada" | "grace"): Promise<Person> {
   const otherName = who === "ada" ? "Grace Hopper" : "Ada Lovelace";
   // Two members loading beside the other shard on two cores can be slow to list their conversations.
   await page.locator("button[data-dm-id]", { hasText: otherName }).click({ timeout: 30_000 });
-  await expect(page.getByRole("heading", { name: otherName, exact: true })).toBeVisible();
+  await expect(page.getByRole("heading", { name: otherName, exact: true, level: 1 })).toBeVisible();
   // The composer is a disabled placeholder until the history has loaded, so the cards counted next are all there.
   await expect(page.getByRole("textbox", { name: `Message ${otherName}`, exact: true })).not.toHaveAttribute("aria-disabled", "true", { timeout: 30_000 });
   const person = { context, page, timings };

@@ -94,7 +94,7 @@ test("a direct message started from a dimmed member row reaches the other member
   await expect(directMessages.getByRole("button", { name: "Ada Lovelace", exact: true })).toHaveCount(0);
 
   await directMessages.getByRole("button", { name: "Linus Torvalds", exact: true }).click();
-  await expect(ada.getByRole("heading", { name: "Linus Torvalds", exact: true })).toBeVisible();
+  await expect(ada.getByRole("heading", { name: "Linus Torvalds", exact: true, level: 1 })).toBeVisible();
   // The member now appears once: as the conversation, not also dimmed.
   await expect(directMessages.getByRole("button", { name: "Linus Torvalds", exact: true })).toHaveCount(1);
   const text = unique("hello linus");
@@ -105,7 +105,7 @@ test("a direct message started from a dimmed member row reaches the other member
 
   // The conversation itself arrives live, not the dimmed row Linus had before.
   await conversations(linus).locator("button[data-dm-id]", { hasText: "Ada Lovelace" }).click();
-  await expect(linus.getByRole("heading", { name: "Ada Lovelace", exact: true })).toBeVisible();
+  await expect(linus.getByRole("heading", { name: "Ada Lovelace", exact: true, level: 1 })).toBeVisible();
   await expect(linus.getByText(text)).toBeVisible();
 });
 

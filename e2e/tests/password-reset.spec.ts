@@ -4,7 +4,7 @@ import { demoPassword } from "../support/demo";
 // A fixture account resets its password with the mailed code, pasted into the
 // first box; the old password is refused afterwards.
 
-test.setTimeout(60_000);
+test.setTimeout(90_000);
 
 test("a pasted mailed code resets the password", async ({ page, request }) => {
   const tag = `${Date.now().toString(36)}${Math.floor(Math.random() * 1e4)}`;

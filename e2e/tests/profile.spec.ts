@@ -9,7 +9,7 @@ let counter = 0;
 const unique = () => `${Date.now().toString(36)}${(counter += 1)}`;
 
 // Password hashing and sign-ins are slow on a busy machine.
-test.setTimeout(60_000);
+test.setTimeout(90_000);
 
 test.afterEach(async ({ request }) => {
   await clearFaults(request);

@@ -3,7 +3,7 @@ import { channelButton, channelId, closeMembers, composer, expectAuthenticated, 
 import { demo } from "../support/demo";
 import { clearFaults, injectFault } from "../support/faults";
 
-test.setTimeout(60_000);
+test.setTimeout(90_000);
 
 test.afterEach(async ({ request }, testInfo) => {
   await clearFaults(request);

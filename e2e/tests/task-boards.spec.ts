@@ -3,7 +3,8 @@ import { closeMembers, joinAs, uniqueText } from "../support/chat";
 import { demo } from "../support/demo";
 import { clearFaults, injectFault } from "../support/faults";
 
-test.setTimeout(60_000);
+// Two members signing in beside two other shards take a while on two cores.
+test.setTimeout(120_000);
 
 test.afterEach(async ({ request }, testInfo) => {
   await clearFaults(request);

@@ -1,6 +1,7 @@
 import { test, type Browser, type Page } from "@playwright/test";
 import { channelButton, channelId, composer } from "../support/chat";
 import { demo, openWorkspace } from "../support/demo";
+import { reportMs, seqOf, wholeHistory } from "./benchFigures";
 
 // Figures for the channel view with a long history: how long the open channel
 // takes to show 5,000 loaded messages, how many rows that puts in the document,
@@ -9,27 +10,7 @@ import { demo, openWorkspace } from "../support/demo";
 
 const runs = Number(process.env.CORVANE_BENCH_RUNS ?? 5);
 
-interface WireMessage {
-  id: string | number;
-  message_seq?: number | string;
-  text?: string;
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
-}
-
-function report(label: string, values: number[]): void {
-  const shown = values.map((value) => value.toFixed(0)).join(", ");
-  console.log(`channel-render: ${label}: median ${median(values).toFixed(1)} ms (runs: ${shown})`);
-}
-
-function seqOf(message: WireMessage): number {
-  if (typeof message.id === "number") return message.id;
-  return Number(message.message_seq ?? 0) || 0;
-}
+const report = (label: string, values: number[]) => reportMs("channel-render", label, values);
 
 /** Records when each text frame reaches the page, before the interface's own handler runs. */
 function recordSocketFrames(): void {
@@ -56,28 +37,6 @@ async function signedIn(browser: Browser, email: string): Promise<Page> {
   await openWorkspace(page, email, "Demo Co");
   await composer(page, "general").waitFor();
   return page;
-}
-
-/** Every message of the channel, read page by page from the service. */
-async function wholeHistory(page: Page, id: string): Promise<WireMessage[]> {
-  return page.evaluate(async (channel) => {
-    const headers = { Authorization: `Bearer ${localStorage.getItem("token")}` };
-    const read = async (path: string) => {
-      const answer = await fetch(`/chat/channels/${channel}/${path}`, { headers });
-      if (!answer.ok) throw new Error(`${path} answered ${answer.status}`);
-      return (await answer.json()) as { messages: WireMessage[]; hasMore: boolean };
-    };
-    const seq = (message: WireMessage) => (typeof message.id === "number" ? message.id : Number(message.message_seq ?? 0) || 0);
-    const all = new Map<string, WireMessage>();
-    let page = await read("bootstrap");
-    for (;;) {
-      for (const message of page.messages) all.set(String(message.id), message);
-      if (!page.hasMore || page.messages.length === 0) break;
-      const oldest = Math.min(...page.messages.map(seq).filter((value) => value > 0));
-      page = await read(`messages/paginated?beforeSeq=${oldest}&limit=100`);
-    }
-    return [...all.values()];
-  }, id);
 }
 
 /** Clicks a channel and answers the milliseconds until `newestId` is on screen and painted. */

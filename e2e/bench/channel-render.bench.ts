@@ -55,7 +55,9 @@ async function timeOpen(page: Page, name: string, newestId: string): Promise<num
         const start = performance.now();
         const check = () => {
           if (document.querySelector(`[data-message-id="${newest}"]`)) {
-            requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - start)));
+            // This check runs in an animation frame and the frame paints right after it: a task
+            // queued now runs once that paint is done (two more frames would count 33 ms too many).
+            setTimeout(() => resolve(performance.now() - start), 0);
           } else if (performance.now() - start > 60_000) reject(new Error("the channel did not show in 60 s"));
           else requestAnimationFrame(check);
         };
@@ -106,7 +108,7 @@ async function timePrepend(page: Page): Promise<number> {
           // only when the answer is complete) and the loading line is gone.
           if (answer && !status) {
             const end = answer.responseEnd;
-            requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - end)));
+            setTimeout(() => resolve(performance.now() - end), 0);
           } else if (performance.now() - started > 60_000) reject(new Error("the older page did not show in 60 s"));
           else requestAnimationFrame(check);
         };
@@ -198,13 +200,11 @@ test("channel view with 5,000 messages", async ({ browser }) => {
           const check = () => {
             const item = [...document.querySelectorAll("[data-message-id]")].at(-1);
             if (item?.textContent?.includes(text)) {
-              requestAnimationFrame(() =>
-                requestAnimationFrame(() => {
-                  const frame = frames.find((entry) => entry.data.includes(text));
-                  const now = performance.now();
-                  resolve({ frameToPaint: frame ? now - frame.at : Number.NaN, paintedAt: Date.now() });
-                }),
-              );
+              setTimeout(() => {
+                const frame = frames.find((entry) => entry.data.includes(text));
+                const now = performance.now();
+                resolve({ frameToPaint: frame ? now - frame.at : Number.NaN, paintedAt: Date.now() });
+              }, 0);
             } else if (performance.now() > deadline) reject(new Error("the live message did not show in 30 s"));
             else requestAnimationFrame(check);
           };

@@ -2,7 +2,7 @@ import { createStore, type StoreApi } from "zustand/vanilla";
 import { failureMessage, isCorvaneApiError, isUnauthorized } from "../api/request";
 import type { MessageEndpoints, WireMessage } from "../api/chat/messages";
 import type { Message, Reaction } from "./messageTypes";
-import { highestSeq, insertInOrder, sortedOrder, type MessageMap } from "./messageOrder";
+import { highestSeq, insertInOrder, mergeIntoOrder, sortedOrder, withoutId, type MessageMap } from "./messageOrder";
 import { normaliseMessage, withCurrentUser } from "./normalise";
 import { findOptimisticMatch, keepReactionOrder, type OptimisticProbe } from "./reconcile";
 import {
@@ -29,7 +29,8 @@ export interface ChannelStoreOptions {
 export const OLDER_PAGE_SIZE = 50;
 export const CATCH_UP_PAGE_SIZE = 100;
 
-type OrderUpdate = readonly string[] | ((order: readonly string[], messages: MessageMap) => readonly string[]);
+type Reorder = (order: readonly string[], messages: MessageMap) => readonly string[];
+type OrderUpdate = readonly string[] | Reorder;
 
 /**
  * The open channel's messages plus a cache of every channel opened this session.
@@ -127,13 +128,17 @@ export class ChannelStore {
    */
   confirmOptimisticMessage(tempId: string, confirmed: Message, channelId?: string): void {
     const stored = { ...confirmed, reactions: this.withUser(confirmed.reactions) };
-    this.changeChannel(channelId, (messages) => {
-      if (!messages.has(tempId)) return null;
-      const next = new Map(messages);
-      next.delete(tempId);
-      if (!next.has(stored.id)) next.set(stored.id, stored);
-      return next;
-    });
+    this.changeChannel(
+      channelId,
+      (messages) => {
+        if (!messages.has(tempId)) return null;
+        const next = new Map(messages);
+        next.delete(tempId);
+        if (!next.has(stored.id)) next.set(stored.id, stored);
+        return next;
+      },
+      (order, messages) => insertInOrder(withoutId(order, tempId), stored.id, messages),
+    );
   }
 
   /** Like confirmation, a failure may belong to a channel that is no longer open. */
@@ -145,22 +150,26 @@ export class ChannelStore {
         if (!existing) return null;
         return withEntry(messages, id, { ...existing, _optimistic: false, _failed: true, _error: error });
       },
-      false,
     );
     if (changed === "missing") this.log.warn("[ChannelStore] Cannot mark non-existent message as failed:", id.slice(0, 15));
   }
 
   upsertMessageReplacingOptimisticMatch(record: Message, probe: OptimisticProbe): void {
+    let replaced: string | null = null;
     this.applyChange(
       (messages) => {
         if (messages.has(record.id)) return messages;
         const next = new Map(messages);
         const match = findOptimisticMatch(messages, probe);
-        if (match) next.delete(match.id);
+        if (match) {
+          next.delete(match.id);
+          replaced = match.id;
+        }
         next.set(record.id, { ...record, reactions: this.withUser(record.reactions) });
         return next;
       },
-      (_order, messages) => sortedOrder(messages),
+      // One live message among thousands: it goes to its place, nothing is sorted again.
+      (order, messages) => insertInOrder(replaced === null ? order : withoutId(order, replaced), record.id, messages),
     );
   }
 
@@ -320,7 +329,7 @@ export class ChannelStore {
   private changeChannel(
     channelId: string | undefined,
     update: (messages: MessageMap) => MessageMap | null,
-    resort = true,
+    reorder?: Reorder,
   ): "changed" | "missing" | "no-channel" {
     const state = this.snapshot;
     const target = channelId ?? state.channelId;
@@ -328,13 +337,13 @@ export class ChannelStore {
     if (target === state.channelId) {
       const next = update(state.messages);
       if (!next) return "missing";
-      this.applyChange(() => next, resort ? (_order, messages) => sortedOrder(messages) : undefined);
+      this.applyChange(() => next, reorder);
       return "changed";
     }
     const entry = state.channelCache.get(target);
     const next = entry ? update(entry.messages) : null;
     if (!entry || !next) return "missing";
-    const updated = { ...entry, messages: next, messageOrder: resort ? sortedOrder(next) : entry.messageOrder };
+    const updated = { ...entry, messages: next, messageOrder: reorder ? reorder(entry.messageOrder, next) : entry.messageOrder };
     this.state.setState({ channelCache: withEntry(state.channelCache, target, updated) });
     return "changed";
   }
@@ -350,7 +359,7 @@ export class ChannelStore {
     for (const record of records) messages.set(record.id, record);
     const entry: ChannelCacheEntry = {
       messages,
-      messageOrder: sortedOrder(messages),
+      messageOrder: mergeIntoOrder(base.messageOrder, base.messages, messages, records.map((record) => record.id)),
       hasMoreMessages: hasMoreMessages ?? base.hasMoreMessages,
     };
     const channelCache = withEntry(state.channelCache, channelId, entry);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { compareMessages, insertInOrder, sortedOrder } from "./messageOrder";
+import { compareMessages, insertInOrder, mergeIntoOrder, sortedOrder } from "./messageOrder";
 import { makeMessage } from "./testMessages";
 import type { Message } from "./messageTypes";
 
@@ -40,5 +40,47 @@ describe("message order", () => {
       order = insertInOrder(order, message.id, messages);
     }
     expect(order).toEqual(sortedOrder(messages));
+  });
+
+  const fullSort = (messages: ReadonlyMap<string, Message>) => [...messages.values()].sort(compareMessages).map((message) => message.id);
+
+  it("sorts a history given oldest first, newest first or shuffled alike", () => {
+    const records = Array.from({ length: 40 }, (_, index) => makeMessage({ id: `m${index}`, messageSeq: index + 1, timestamp: index }));
+    const shuffled = records.map((_, index) => records[(index * 17) % records.length] as Message);
+    const expected = records.map((record) => record.id);
+    for (const list of [records, [...records].reverse(), shuffled]) expect(sortedOrder(map(...list))).toEqual(expected);
+  });
+
+  // Pages land above, below, inside and over what is loaded; records already loaded may come
+  // back with another timestamp. The merge must give exactly what sorting everything gives.
+  it("merges pages into a sorted order exactly as a full sort would", () => {
+    let seed = 7;
+    const random = (limit: number) => {
+      seed = (seed * 1_103_515_245 + 12_345) % 2 ** 31;
+      return seed % limit;
+    };
+    const record = (seq: number) => makeMessage({ id: `m${seq}`, messageSeq: seq, timestamp: seq * 1000 + random(3) });
+    for (let round = 0; round < 200; round += 1) {
+      const previous = new Map<string, Message>();
+      for (let count = random(30); count > 0; count -= 1) {
+        const message = record(random(200) + 1);
+        previous.set(message.id, message);
+      }
+      const page: Message[] = [];
+      const start = random(220) + 1;
+      for (let count = random(12); count > 0; count -= 1) page.push(record(random(4) === 0 ? random(200) + 1 : start + count));
+      const merged = new Map(previous);
+      for (const message of page) merged.set(message.id, message);
+      const order = mergeIntoOrder(fullSort(previous), previous, merged, page.map((message) => message.id));
+      expect(order).toEqual(fullSort(merged));
+    }
+  });
+
+  it("moves a reloaded record whose time changed, and leaves the order alone for an empty page", () => {
+    const previous = map(makeMessage({ id: "a", timestamp: 1 }), makeMessage({ id: "b", timestamp: 2 }), makeMessage({ id: "c", timestamp: 3 }));
+    const merged = new Map(previous).set("a", makeMessage({ id: "a", timestamp: 9 }));
+    expect(mergeIntoOrder(["a", "b", "c"], previous, merged, ["a"])).toEqual(["b", "c", "a"]);
+    const order = ["a", "b", "c"];
+    expect(mergeIntoOrder(order, previous, previous, [])).toBe(order);
   });
 });

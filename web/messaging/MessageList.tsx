@@ -78,7 +78,7 @@ export function MessageList(props: MessageListProps) {
 
   const gap = useStore(jumpState, (state) => state.gaps.get(channelId) ?? null);
   // Placed by the shown items: a call notice folded into its card has no row to stand above.
-  const gapAbove = useMemo(() => gapBeforeId(items.map((item) => item.message), gap), [items, gap]);
+  const gapAbove = useMemo(() => (gap === null ? null : gapBeforeId(items.map((item) => item.message), gap)), [items, gap]);
   const gapSide = gap?.side ?? "older";
   const gapPlacement = useMemo(() => (gapAbove === null ? null : { beforeId: gapAbove, side: gapSide }), [gapAbove, gapSide]);
   const list = useMemo(() => buildRows(groups, boundaries, gapPlacement), [groups, boundaries, gapPlacement]);
@@ -110,12 +110,24 @@ export function MessageList(props: MessageListProps) {
   // list without walking thousands of rows again.
   const instance = useRef<ListVirtualizer | null>(null);
   const getItemKey = useCallback((index: number) => (rows[index] as ListRow).key, [rows]);
+  // Rows placed below a measured one are placed again from there, thousands at a time: each
+  // row's guess is worked out once per list and width, then read from the table.
+  const guesses = useMemo(() => ({ width: Number.NaN, sizes: new Float64Array(rows.length) }), [rows]);
   const estimateSize = useCallback(
     (index: number) => {
+      const width = instance.current?.scrollRect?.width ?? 0;
+      if (width !== guesses.width) {
+        guesses.sizes.fill(0);
+        guesses.width = width;
+      }
+      const known = guesses.sizes[index];
+      if (known) return known;
       const row = rows[index] as ListRow;
-      return rowHeights.get(instance.current?.scrollRect?.width ?? 0, row.key) ?? estimateRowHeight(row);
+      const size = rowHeights.get(width, row.key) ?? estimateRowHeight(row);
+      guesses.sizes[index] = size;
+      return size;
     },
-    [rows],
+    [rows, guesses],
   );
   const getScrollElement = useCallback(() => scrollerRef.current, []);
   const virtualizer: ListVirtualizer = useVirtualizer<HTMLDivElement, HTMLDivElement>({

@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { DisplayItem } from "./callNotices";
-import { dayLabel, groupByDay, regroup, utcDay } from "./dayGroups";
+import { foldCallNotices } from "./callNotices";
+import { dayLabel, groupByDay, regroup, utcDay, type GroupedItems } from "./dayGroups";
+import { buildRows } from "./listRows";
 import { makeMessage } from "./testMessages";
 import type { Message } from "./messageTypes";
 
@@ -97,5 +99,45 @@ describe("day labels across midnight", () => {
     expect(groups.map((group) => group.label)).toEqual(["Yesterday", "Today"]);
     const later = regroup({ items, groups, now: beforeMidnight }, items, afterMidnight);
     expect(later.map((group) => group.label)).toEqual(["June 9", "Yesterday"]);
+  });
+});
+
+// Older pages land above, live messages below, and records change in between; whatever path
+// regrouping takes, it must give exactly the groups (and rows) a grouping from scratch gives.
+describe("regrouping against grouping from scratch", () => {
+  it("agrees for random pages, live messages and edits, with calls and day changes at the seams", () => {
+    let seed = 11;
+    const random = (limit: number) => {
+      seed = (seed * 1_103_515_245 + 12_345) % 2 ** 31;
+      return seed % limit;
+    };
+    const texts = ["<p>hello</p>", "<p>Started an audio call.</p>", "<p>Call ended.</p>", "<p>more</p>", "<p>ok</p>"];
+    const history: Message[] = [];
+    let time = at("2025-06-01T22:00:00Z");
+    for (let seq = 1; seq <= 400; seq += 1) {
+      time += [20_000, 200_000, 400_000, 3_600_000, 10 * 3_600_000][random(5)] as number;
+      history.push(makeMessage({ id: `m${seq}`, messageSeq: seq, timestamp: time, userId: `u${random(3)}`, text: texts[random(5)] as string }));
+    }
+    let low = 340;
+    let high = 360;
+    let now = at("2025-06-20T12:00:00Z");
+    let previous: GroupedItems | null = null;
+    for (let step = 0; step < 150; step += 1) {
+      const move = random(6);
+      if (move <= 1 && low > 0) low = Math.max(0, low - 1 - random(20));
+      else if (move === 2 && high < history.length) high += 1;
+      else if (move === 3) {
+        const index = low + random(high - low);
+        const record = history[index] as Message;
+        history[index] = { ...record, deleted: random(3) === 0, text: texts[random(5)] as string };
+      } else if (move === 4 && random(4) === 0) now += 86_400_000;
+      const items = foldCallNotices(history.slice(low, high));
+      const groups = regroup(previous, items, now);
+      const fresh = groupByDay(items, now);
+      expect(groups).toEqual(fresh);
+      const boundaries = new Set([history[low]?.id ?? ""]);
+      expect(buildRows(groups, boundaries).rows).toEqual(buildRows(fresh, boundaries).rows);
+      previous = { items, groups, now };
+    }
   });
 });

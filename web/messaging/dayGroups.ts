@@ -90,8 +90,27 @@ export function regroup(previous: GroupedItems | null, items: readonly DisplayIt
     appendRow(groups, items[items.length - 1] as DisplayItem, now);
     return groups;
   }
+  if (previous && isPrepend(previous.items, items)) return prependGroups(previous, items, now);
   const groups = groupByDay(items, now);
   return previous ? keepUnchangedGroups(previous.groups, groups) : groups;
+}
+
+/**
+ * An older page above a long history: only the page is grouped. Where its last day is the
+ * first loaded day the two join, and the first old row's header is decided again (it may
+ * now continue the page's last author); every other old group is kept as it was.
+ */
+function prependGroups(previous: GroupedItems, items: readonly DisplayItem[], now: number): DayGroup[] {
+  const sameDay = previous.now !== undefined && utcDay(previous.now) === utcDay(now);
+  const old = sameDay ? previous.groups : relabel(previous.groups, now);
+  const head = groupByDay(items.slice(0, items.length - previous.items.length), now);
+  const seam = head[head.length - 1];
+  const first = old[0];
+  if (!seam || !first || seam.day !== first.day) return head.concat(old);
+  const [joined, ...rest] = first.rows as [DayRow, ...DayRow[]];
+  const before = seam.rows[seam.rows.length - 1] as DayRow;
+  head[head.length - 1] = { ...seam, rows: [...seam.rows, { item: joined.item, showHeader: needsHeader(before.item, joined.item) }, ...rest] };
+  return head.concat(old.slice(1));
 }
 
 /** Groups whose label reads differently at `now` become new objects; the rest stay. */
@@ -116,6 +135,18 @@ function sameRows(a: DayGroup, b: DayGroup): boolean {
     const other = b.rows[index] as DayRow;
     return row.showHeader === other.showHeader && row.item.message === other.item.message && sameCall(row.item, other.item);
   });
+}
+
+/** Whether `after` is `before` with items added in front only. */
+function isPrepend(before: readonly DisplayItem[], after: readonly DisplayItem[]): boolean {
+  const added = after.length - before.length;
+  if (added <= 0 || before.length === 0) return false;
+  for (let index = 0; index < before.length; index += 1) {
+    const a = before[index] as DisplayItem;
+    const b = after[index + added] as DisplayItem;
+    if (a.message !== b.message || !sameCall(a, b)) return false;
+  }
+  return true;
 }
 
 function isSingleAppend(before: readonly DisplayItem[], after: readonly DisplayItem[]): boolean {

@@ -13,8 +13,17 @@ export class HeightCache {
 
   constructor(private readonly rowsPerWidth = 20_000) {}
 
+  // The list asks for every row at one width in a row: the width's table is kept at hand.
+  private lastWidth = Number.NaN;
+  private lastRows: TextCache<number> | undefined;
+
   get(width: number, key: string): number | undefined {
-    return this.byWidth.get(String(Math.round(width)))?.get(key);
+    const rounded = Math.round(width);
+    if (rounded !== this.lastWidth) {
+      this.lastRows = this.byWidth.get(String(rounded));
+      this.lastWidth = rounded;
+    }
+    return this.lastRows?.get(key);
   }
 
   set(width: number, key: string, height: number): void {
@@ -24,6 +33,8 @@ export class HeightCache {
     if (!rows) {
       rows = new TextCache<number>(this.rowsPerWidth);
       this.byWidth.set(widthKey, rows);
+      // A new width may have pushed the oldest one out, or be the one at hand.
+      this.lastWidth = Number.NaN;
     }
     if (rows.get(key) !== height) rows.set(key, height);
   }

@@ -1,10 +1,6 @@
 import { decodeBlocks, isRecord, type WireFields as Fields } from "../api/wireValues";
 import type { Attachment, Message, PollData, Reaction } from "./messageTypes";
 
-function firstDefined(...values: unknown[]): unknown {
-  return values.find((value) => value !== undefined && value !== null);
-}
-
 /** A whole number from a number or its decimal text; anything else gives the fallback. */
 function wholeNumber(value: unknown, fallback: number): number {
   if (typeof value === "number") return Number.isFinite(value) ? Math.trunc(value) : fallback;
@@ -55,7 +51,7 @@ export function withCurrentUser(reactions: readonly Reaction[], currentUserId: s
 
 export function normaliseReaction(entry: unknown, currentUserId: string | null): Reaction | null {
   if (!isRecord(entry)) return null;
-  const ids = firstDefined(entry.userIds, entry.user_ids);
+  const ids = entry.userIds ?? entry.user_ids;
   const userIds = Array.isArray(ids) ? ids.map((id) => text(id)).filter((id) => id !== "") : [];
   return {
     emoji: text(entry.emoji),
@@ -68,21 +64,21 @@ export function normaliseReaction(entry: unknown, currentUserId: string | null):
 export function normaliseAttachment(entry: Fields, cdnBaseUrl: string): Attachment {
   const key = text(entry.key);
   const url = typeof entry.url === "string" && entry.url !== "" ? entry.url : `${cdnBaseUrl}/${key}`;
-  const uploadedAt = firstDefined(entry.uploaded_at, entry.uploadedAt, entry.created_at);
+  const uploadedAt = entry.uploaded_at ?? entry.uploadedAt ?? entry.created_at;
   return {
     id: text(entry.id),
     key,
     url,
     name: text(entry.name),
     size: decimalNumber(entry.size, 0),
-    contentType: text(firstDefined(entry.content_type, entry.contentType)),
+    contentType: text(entry.content_type ?? entry.contentType),
     bucket: textOrNull(entry.bucket),
-    uploadedBy: textOrNull(firstDefined(entry.uploaded_by, entry.uploadedBy)),
+    uploadedBy: textOrNull(entry.uploaded_by ?? entry.uploadedBy),
     uploadedAt: typeof uploadedAt === "string" || typeof uploadedAt === "number" ? uploadedAt : null,
-    transcodedUrl: textOrNull(firstDefined(entry.transcoded_url, entry.transcodedUrl)),
-    transcodedContentType: textOrNull(firstDefined(entry.transcoded_content_type, entry.transcodedContentType)),
-    transcodeStatus: textOrNull(firstDefined(entry.transcode_status, entry.transcodeStatus)),
-    transcodeError: textOrNull(firstDefined(entry.transcode_error, entry.transcodeError)),
+    transcodedUrl: textOrNull(entry.transcoded_url ?? entry.transcodedUrl),
+    transcodedContentType: textOrNull(entry.transcoded_content_type ?? entry.transcodedContentType),
+    transcodeStatus: textOrNull(entry.transcode_status ?? entry.transcodeStatus),
+    transcodeError: textOrNull(entry.transcode_error ?? entry.transcodeError),
   };
 }
 
@@ -90,7 +86,7 @@ function sequenceNumber(wire: Fields): number | undefined {
   const seq =
     typeof wire.id === "number" && wire.id > 0
       ? wire.id
-      : wholeNumber(firstDefined(wire.message_seq, wire.messageSeq), 0);
+      : wholeNumber(wire.message_seq ?? wire.messageSeq, 0);
   return seq > 0 ? seq : undefined;
 }
 
@@ -108,8 +104,8 @@ export function normaliseMessage(wire: Fields, currentUserId: string | null, cdn
       .filter(isRecord)
       .map((entry) => normaliseAttachment(entry, cdnBaseUrl)),
     isBot: flag(wire.is_bot),
-    botName: textOrNull(firstDefined(wire.bot_name, wire.botName)),
-    botAvatarUrl: textOrNull(firstDefined(wire.bot_avatar_url, wire.botAvatarUrl)),
+    botName: textOrNull(wire.bot_name ?? wire.botName),
+    botAvatarUrl: textOrNull(wire.bot_avatar_url ?? wire.botAvatarUrl),
     reactions: listOrJsonList(wire.reactions_agg).flatMap((entry) => {
       const reaction = normaliseReaction(entry, currentUserId);
       return reaction ? [reaction] : [];
@@ -121,7 +117,7 @@ export function normaliseMessage(wire: Fields, currentUserId: string | null, cdn
   if (seq !== undefined) message.messageSeq = seq;
   const blocks = decodeBlocks(wire.blocks);
   if (blocks.present) message.blocks = blocks.blocks;
-  const pollData = firstDefined(wire.poll_data, wire.pollData);
+  const pollData = wire.poll_data ?? wire.pollData;
   if (isRecord(pollData)) message.pollData = pollData as PollData;
   return message;
 }

@@ -67,6 +67,13 @@ describe("message and presence endpoints", () => {
     expect(fetchMock.mock.calls.map((call) => call[1]?.body)).toEqual(['{"text":"x"}', '{"text":"x","attachmentIds":["f1"]}']);
   });
 
+  it("refuses a page holding a record without an id, and reads a missing list as empty", async () => {
+    stubFetch(200, { messages: [{ id: 1 }, { text: "no id" }], hasMore: true });
+    await expect(api.fetchOlderChannelMessages({ token: "t", channelId: "c1", beforeSeq: 9 })).rejects.toThrow();
+    stubFetch(200, { hasMore: true });
+    await expect(api.fetchOlderChannelMessages({ token: "t", channelId: "c1", beforeSeq: 9 })).resolves.toMatchObject({ messages: [], hasMore: true });
+  });
+
   it("keeps the service's error text", async () => {
     stubFetch(403, { error: "Not a member of this channel" });
     const failure = api.fetchChannelBootstrap({ token: "t", channelId: "c1" });

@@ -11,14 +11,18 @@ import { isRecord } from "../wireValues";
 export type WireMessage = { id: string | number; [field: string]: unknown };
 // A check rather than an object schema: an object schema copies every field of every
 // record, which a channel of thousands of messages pays for on each open.
-export const wireMessageSchema = z.custom<WireMessage>(
-  (value) => isRecord(value) && (typeof value.id === "string" || typeof value.id === "number"),
-  { message: "a message without an id" },
-);
+function isWireMessage(value: unknown): value is WireMessage {
+  return isRecord(value) && (typeof value.id === "string" || typeof value.id === "number");
+}
+export const wireMessageSchema = z.custom<WireMessage>(isWireMessage, { message: "a message without an id" });
 
 const seqSchema = z.number().nullish().catch(null).transform((value) => value ?? null);
 const hasMoreSchema = z.boolean().nullish().catch(false).transform((value) => value ?? false);
-const messageListSchema = z.array(wireMessageSchema).nullish().transform((value) => value ?? []);
+// One check over the list: an array schema runs the element check's machinery per record.
+const messageListSchema = z
+  .custom<WireMessage[]>((value) => Array.isArray(value) && value.every(isWireMessage), { message: "a message list with a message without an id" })
+  .nullish()
+  .transform((value) => value ?? []);
 
 const bootstrapSchema = z.object({
   messages: messageListSchema,

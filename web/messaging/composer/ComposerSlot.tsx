@@ -1,4 +1,4 @@
-import { lazy, Suspense } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { conversationLabel, type ChatChannel } from "../authors";
 import type { ChannelComposerProps } from "./ChannelComposer";
 import { ComposerHintText } from "./ComposerHintText";
@@ -10,7 +10,7 @@ const ChannelComposer = lazy(() => import("./ChannelComposer"));
 /** The channel composer, or its placeholder while the conversation's first load runs. */
 export function ComposerSlot({ loading, ...props }: ChannelComposerProps & { loading: boolean }) {
   const placeholder = <PlaceholderComposer channel={props.channel} />;
-  if (loading) return placeholder;
+  if (!useReadyAfterPaint(!loading)) return placeholder;
   return (
     <Suspense fallback={placeholder}>
       <ChannelComposer {...props} />
@@ -33,4 +33,28 @@ function PlaceholderComposer({ channel }: { channel: ChatChannel }) {
       <ComposerHintText />
     </div>
   );
+}
+
+/**
+ * True from just after the first paint once `wanted` turns true. A conversation's first
+ * load draws its messages in that paint; setting up the editor, the heaviest part of the
+ * view, comes right after it instead of holding it back. A slot wanted from the start (a
+ * conversation already loaded) is ready at once.
+ */
+function useReadyAfterPaint(wanted: boolean): boolean {
+  const [ready, setReady] = useState(wanted);
+  if (!wanted && ready) setReady(false);
+  useEffect(() => {
+    if (!wanted || ready) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // A task queued from an animation frame runs once that frame is painted.
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setReady(true), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      if (timer !== undefined) clearTimeout(timer);
+    };
+  }, [wanted, ready]);
+  return wanted && ready;
 }

@@ -72,20 +72,6 @@ function noticeOf(message: Message): CallNotice | null {
   return notice;
 }
 
-// An ordinary message stands for itself, so its item is made once and shared by every
-// fold: a long channel does not allocate an item per message on each change, and what is
-// built from the items can tell an unchanged one by identity.
-const plainItems = new WeakMap<Message, DisplayItem>();
-
-function plainItem(message: Message): DisplayItem {
-  let item = plainItems.get(message);
-  if (!item) {
-    item = { message, call: null };
-    plainItems.set(message, item);
-  }
-  return item;
-}
-
 /**
  * Folds call notices into cards: a start notice becomes the card, its end marks it ended
  * (with the stated or computed duration) and disappears, and the chatter in between is
@@ -97,7 +83,7 @@ export function foldCallNotices(messages: readonly Message[]): DisplayItem[] {
   for (const message of messages) {
     const notice = message.deleted ? null : noticeOf(message);
     if (!notice) {
-      items.push(plainItem(message));
+      items.push({ message, call: null });
       continue;
     }
     switch (notice.kind) {

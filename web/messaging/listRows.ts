@@ -20,22 +20,6 @@ export interface ListRows {
 
 export const GAP_KEY = "gap";
 
-type MessageRow = Extract<ListRow, { kind: "message" }>;
-
-// Rows are rebuilt on every change of a long channel; a message's row is made once per item
-// and header choice, so that rebuild allocates nothing for the rows that stay the same.
-const messageRows = new WeakMap<DisplayItem, { plain?: MessageRow; header?: MessageRow }>();
-
-function messageRow(item: DisplayItem, showHeader: boolean): MessageRow {
-  let made = messageRows.get(item);
-  if (!made) {
-    made = {};
-    messageRows.set(item, made);
-  }
-  const slot = showHeader ? "header" : "plain";
-  return (made[slot] ??= { kind: "message", key: item.message.id, item, showHeader });
-}
-
 /** Which side of a gap in history the reader is on; the list shows that side only. */
 export type GapSide = "older" | "newer";
 
@@ -86,7 +70,7 @@ export function buildRows(groups: readonly DayGroup[], boundaries: ReadonlySet<s
       }
       if (boundaries.has(id)) rows.push({ kind: "older", key: `older:${id}` });
       indexOf.set(id, rows.length);
-      rows.push(messageRow(item, header));
+      rows.push({ kind: "message", key: id, item, showHeader: header });
     }
   }
   return { rows, dayIndexes, indexOf, gapIndex };

@@ -1,5 +1,5 @@
 import { bench, describe } from "vitest";
-import { insertInOrder, sortedOrder } from "./messageOrder";
+import { insertInOrder, mergeIntoOrder, sortedOrder } from "./messageOrder";
 import type { Message } from "./messageTypes";
 import { makeMessage } from "./testMessages";
 
@@ -34,5 +34,22 @@ describe(`one new message among ${SIZE}: in the middle`, () => {
   });
   bench("full re-sort", () => {
     sortedOrder(middle);
+  });
+});
+
+// An older page of 50 lands above everything loaded.
+const page = Array.from({ length: 50 }, (_, index) =>
+  makeMessage({ id: `old${index}`, messageSeq: index + 1, timestamp: 1_600_000_000_000 + index * 1000 }),
+);
+const withPage = new Map(base);
+for (const message of page) withPage.set(message.id, message);
+const pageIds = page.map((message) => message.id);
+
+describe(`an older page of ${page.length} above ${SIZE}`, () => {
+  bench("page merge", () => {
+    mergeIntoOrder(order, base, withPage, pageIds);
+  });
+  bench("full re-sort", () => {
+    sortedOrder(withPage);
   });
 });

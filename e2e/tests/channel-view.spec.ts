@@ -6,6 +6,10 @@ import { demo, openWorkspace } from "../support/demo";
 // down from it, and paging older history while the reader holds still.
 
 test.setTimeout(120_000);
+// Reading the list down draws hundreds of frames, and the trace's screencast encodes every
+// one of them: that doubled the reading time. A failure still keeps the trace's page
+// snapshot at every step and its screenshot.
+test.use({ trace: { mode: "retain-on-failure", screenshots: false } });
 
 interface Wire {
   id: string | number;
@@ -54,6 +58,68 @@ async function offCentre(page: Page, id: string): Promise<number> {
   }, id);
 }
 
+/** What one call of `readDown` read. */
+interface ReadPart {
+  /** The ids of the message rows in view, top to bottom, for every screen that looked different. */
+  screens: string[][];
+  /** The most message rows in the document at any time. */
+  mostRows: number;
+  /** The newest message is in view at the end of the list. */
+  done: boolean;
+  /** Why the reader last waited, if it did. */
+  waitedFor: string;
+}
+
+/**
+ * Reads the list down in the page for at most `budget` ms, as a reader does: a screen is
+ * read once rows cover it (a busy browser draws the rows for a new scroll position a few
+ * frames late), the reader waits at the "Loading newer messages..." row rather than
+ * scrolling past it, then moves on by most of a screen. It runs in the page: a round
+ * trip per screen cost more than the screen.
+ */
+async function readDown(element: HTMLElement, budget: number): Promise<ReadPart> {
+  const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+  const part: ReadPart = { screens: [], mostRows: 0, done: false, waitedFor: "" };
+  let last = "";
+  const until = performance.now() + budget;
+  while (performance.now() < until) {
+    await nextFrame();
+    part.mostRows = Math.max(part.mostRows, element.querySelectorAll("[data-message-id]").length);
+    const view = element.getBoundingClientRect();
+    const inView = (box: DOMRect) => box.bottom > view.top && box.top < view.bottom;
+    const bottom = element.scrollHeight - element.scrollTop - element.clientHeight < 2;
+    // The pinned day divider counts where it is drawn: it covers its own row's place
+    // while that passes the top.
+    const placed = [...element.querySelectorAll<HTMLElement>("[data-row-key]")]
+      .map((row) => row.getBoundingClientRect())
+      .filter(inView)
+      .sort((a, b) => a.top - b.top);
+    let reach = view.top;
+    for (const box of placed) if (box.top <= reach + 2) reach = Math.max(reach, box.bottom);
+    // The list's end padding is no row.
+    if (reach < view.bottom - (bottom ? 12 : 2)) {
+      part.waitedFor = `rows drawn from the top down to ${Math.round(reach - view.top)} of ${Math.round(view.height)} px at scroll ${element.scrollTop}`;
+      continue;
+    }
+    const shown = [...element.querySelectorAll<HTMLElement>("[data-message-id]")]
+      .map((item) => ({ id: item.dataset.messageId ?? "", box: item.getBoundingClientRect() }))
+      .filter(({ box }) => inView(box))
+      .sort((a, b) => a.box.top - b.box.top)
+      .map(({ id }) => id);
+    const key = shown.join(" ");
+    if (key !== last) part.screens.push(shown);
+    last = key;
+    const gap = [...element.querySelectorAll<HTMLElement>('[role="status"]')].find((row) => row.textContent?.includes("Loading newer messages"));
+    if (gap && gap.getBoundingClientRect().top < view.bottom) {
+      part.waitedFor = `the page after ${shown.at(-1)}`;
+      continue;
+    }
+    if (bottom) return { ...part, done: true };
+    element.scrollTop += element.clientHeight * 0.9;
+  }
+  return part;
+}
+
 /** Asks the open channel view to jump, the way pins, the activity feed and search do. */
 async function requestJump(page: Page, channel: string, message: string): Promise<void> {
   await page.evaluate(
@@ -82,15 +148,11 @@ async function holdRequests(page: Page, pattern: string): Promise<{ release(): P
   };
 }
 
-// Kept off for now: the list no longer runs through the gap (the fling and the jump past
-// the gap below pass), but reading the 3,000 messages down screen by screen took from
-// 3 to over 8 minutes on a busy two-core machine; to speed up before it runs in the suite.
-test.fixme("a jump 3,000 messages back lands centred and lit, and reading down reaches the newest without gaps or repeats", async ({ page }) => {
-  // Reading 3,000 messages screen by screen takes a while beside the other shard on two
-  // cores, and minutes more on a machine busier than that.
-  test.setTimeout(480_000);
-  // A tall window reads the history in fewer screens.
-  await page.setViewportSize({ width: 1280, height: 1100 });
+test("a jump 3,000 messages back lands centred and lit, and reading down reaches the newest without gaps or repeats", async ({ page }) => {
+  // Reading 3,000 messages takes a while on two cores shared with the other shards.
+  test.setTimeout(240_000);
+  // A tall window reads the history in half the screens, with fewer frames to draw.
+  await page.setViewportSize({ width: 1280, height: 2000 });
   await openWorkspace(page, demo.ada, "Demo Co");
   const history = await channelId(page, "history");
   const ids = await wholeHistory(page, history);
@@ -134,10 +196,15 @@ test.fixme("a jump 3,000 messages back lands centred and lit, and reading down r
     });
   const drawnPositions = async () => (await drawnIds(page)).map((id) => position.get(id) ?? -1);
   const expectStill = async (before: { id: string; top: number }) => {
-    const after = await scroller(page).evaluate((element, id) => {
-      const row = element.querySelector<HTMLElement>(`[data-message-id="${id}"]`);
-      return row ? row.getBoundingClientRect().top - element.getBoundingClientRect().top : Number.NaN;
-    }, before.id);
+    const topOf = () =>
+      scroller(page).evaluate((element, id) => {
+        const row = element.querySelector<HTMLElement>(`[data-message-id="${id}"]`);
+        return row ? row.getBoundingClientRect().top - element.getBoundingClientRect().top : Number.NaN;
+      }, before.id);
+    // A page landing above moves the scroll position at once, and a busy browser draws the
+    // rows for the new position a little later: the reader's row is read once it is drawn.
+    let after = Number.NaN;
+    await expect.poll(async () => (after = await topOf())).not.toBeNaN();
     expect(Math.abs(after - before.top)).toBeLessThan(2);
   };
   // Each page is held back until the reader's place is read.
@@ -183,54 +250,36 @@ test.fixme("a jump 3,000 messages back lands centred and lit, and reading down r
   await expect(item).toHaveAttribute("data-highlighted", "true");
   await expect.poll(() => offCentre(page, target)).toBeLessThan(40);
 
-  // Read down screen by screen: every screen shows messages once each and in the
-  // channel's order, and together they hold every message from the target on.
-  const seen = new Set<string>();
-  const record = (drawn: string[]) => {
-    const order = drawn.map((id) => position.get(id) ?? -1);
-    expect(order.every((value, index) => value >= 0 && (index === 0 || value > order[index - 1]!))).toBe(true);
-    for (const id of drawn) seen.add(id);
-  };
-  const check = async () => record(await drawnIds(page));
+  // Read down screen by screen: each screen shows consecutive messages of the channel (it
+  // holds no call notices, so every message has a row of its own), each screen starts
+  // within the one before it, the first holds the target and the last ends with the newest.
+  const screens: string[][] = [];
+  let mostRows = 0;
   // Bounded by the test's time, not a step count: under load the pages below the
-  // jumped-to one arrive slowly, and a list that stops filling still fails here.
-  for (;;) {
-    // One round trip a screen: read what is drawn, then move on by most of a screen.
-    const { drawn, atBottom, shown } = await scroller(page).evaluate((element) => {
-      const view = element.getBoundingClientRect();
-      const bottom = element.scrollHeight - element.scrollTop - element.clientHeight < 2;
-      // A reader reads a screen once it is drawn: a starved browser may paint the rows
-      // for a new scroll position a few frames late, and a blank screen is waited out.
-      const placed = [...element.querySelectorAll<HTMLElement>("[data-row-key]")]
-        .filter((row) => row.style.position !== "sticky")
-        .map((row) => row.getBoundingClientRect())
-        .filter((box) => box.bottom > view.top && box.top < view.bottom)
-        .sort((a, b) => a.top - b.top);
-      let reach = view.top;
-      for (const box of placed) if (box.top <= reach + 2) reach = Math.max(reach, box.bottom);
-      if (reach < view.bottom - (bottom ? 12 : 2)) return { drawn: [], atBottom: false, shown: false };
-      const rows = [...element.querySelectorAll<HTMLElement>("[data-message-id]")]
-        .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
-        .map((item) => item.dataset.messageId ?? "");
-      // A reader waits at the "Loading newer messages..." row rather than scrolling past it.
-      const gap = [...element.querySelectorAll<HTMLElement>('[role="status"]')].find((row) =>
-        row.textContent?.includes("Loading newer messages"),
-      );
-      const waiting = gap !== undefined && gap.getBoundingClientRect().top < view.bottom;
-      if (!bottom && !waiting) element.scrollTop += element.clientHeight * 0.9;
-      return { drawn: rows, atBottom: bottom && gap === undefined, shown: true };
-    });
-    if (shown) record(drawn);
-    if (atBottom && seen.has(newest)) break;
-    await page.waitForTimeout(30);
+  // jumped-to one arrive slowly. A reader that reads nothing for half a minute is stuck.
+  for (let idle = 0, done = false; !done; ) {
+    const part = await scroller(page).evaluate(readDown, 10_000);
+    screens.push(...part.screens);
+    mostRows = Math.max(mostRows, part.mostRows);
+    done = part.done;
+    idle = part.screens.length > 0 ? 0 : idle + 1;
+    expect(idle, `nothing new to read for ${idle * 10} s, waiting for ${part.waitedFor}`).toBeLessThan(3);
   }
-  await check();
-  const expected = ids.slice(targetIndex);
-  const missing = expected.filter((id) => !seen.has(id));
-  // The history channel holds no call notices, so every message has a row of its own.
-  expect(missing).toEqual([]);
-  expect(seen.has(newest)).toBe(true);
-  expect(await messageItems(page).count()).toBeLessThan(200);
+  const problems: string[] = [];
+  let previous: number[] = [];
+  for (const [index, screen] of screens.entries()) {
+    const at = screen.map((id) => position.get(id) ?? -1);
+    if (at.length === 0 || at.some((value, row) => value < 0 || (row > 0 && value !== at[row - 1]! + 1))) {
+      problems.push(`screen ${index} is not a run of consecutive messages: ${at.join(" ")}`);
+    } else if (previous.length > 0 && (at[0]! < previous[0]! || at[0]! > previous.at(-1)! + 1)) {
+      problems.push(`screen ${index} (${at[0]}-${at.at(-1)}) does not follow ${previous[0]}-${previous.at(-1)}`);
+    }
+    previous = at;
+  }
+  expect(problems).toEqual([]);
+  expect(screens[0]).toContain(target);
+  expect(screens.at(-1)?.at(-1)).toBe(newest);
+  expect(mostRows).toBeLessThan(200);
 });
 
 test("with the list windowed, the reader's message stays in place while three older pages arrive", async ({ page }) => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { WireMessage } from "../api/chat/messages";
 import { CorvaneApiError } from "../api/request";
-import { fillGap, gapBeforeId, loadAroundMessage, narrowedGap, type HistoryGap } from "./messageJump";
+import { centringStep, fillGap, gapBeforeId, loadAroundMessage, narrowedGap, type HistoryGap } from "./messageJump";
 import { createTestStore } from "./testApi";
 import { makeMessage } from "./testMessages";
 
@@ -116,3 +116,15 @@ describe("history gaps", () => {
 function range(from: number, to: number): number[] {
   return Array.from({ length: to - from + 1 }, (_, index) => from + index);
 }
+
+describe("keeping a jumped-to message centred while rows around it settle", () => {
+  it.each([
+    ["in place", 2267, 2267.4, "centred"],
+    ["moved by rows measured above it", 2267, 2183, "recentre"],
+    ["moved the other way", 2183, 2267, "recentre"],
+    ["left by the reader scrolling half a screen", 2267, 2267 - 450, "left"],
+    ["left by the reader scrolling far away", 2267, 0, "left"],
+  ] as const)("%s", (_case, wanted, scrollTop, step) => {
+    expect(centringStep(wanted, scrollTop, 900)).toBe(step);
+  });
+});

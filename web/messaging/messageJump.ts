@@ -71,6 +71,18 @@ export function narrowedGap(gap: HistoryGap, reached: number): HistoryGap | null
   return reached > gap.afterSeq ? { ...gap, afterSeq: reached } : gap;
 }
 
+/**
+ * While a jumped-to message is lit, the rows around it get their real heights as they are
+ * first drawn, which moves it off the middle: `wanted` is where the list would now scroll
+ * to centre it. Within a pixel it is in place; half a screen or more away, the reader has
+ * scrolled on and is left alone; in between it is centred again.
+ */
+export function centringStep(wanted: number, scrollTop: number, viewHeight: number): "centred" | "recentre" | "left" {
+  const off = Math.abs(wanted - scrollTop);
+  if (off < 1) return "centred";
+  return off >= viewHeight / 2 ? "left" : "recentre";
+}
+
 export type JumpEndpoints = Pick<MessageEndpoints, "fetchOlderChannelMessages" | "fetchChannelMessagesAfterSeq">;
 
 export type AroundResult = { kind: "loaded"; gap: HistoryGap | null } | { kind: "missing" } | { kind: "failed" };

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import type { Virtualizer } from "@tanstack/react-virtual";
 import { chatApi } from "../api/chatApiClient";
@@ -7,7 +7,7 @@ import type { ListRows } from "./listRows";
 import { rowForMessage, type GapSide } from "./listRows";
 import { gapFillDue } from "./gapReach";
 import { anchoredScrollTop, readingAnchor, type ReadingAnchor } from "./readingAnchor";
-import { fillGap, JUMP_HIGHLIGHT_MS, jumpState, loadAroundMessage, setGap, takeJumpRequest, type HistoryGap, type JumpEndpoints } from "./messageJump";
+import { centringStep, fillGap, JUMP_HIGHLIGHT_MS, jumpState, loadAroundMessage, setGap, takeJumpRequest, type HistoryGap, type JumpEndpoints } from "./messageJump";
 import type { Message } from "./messageTypes";
 
 /** After a failed fill the gap row waits this long before it asks again. */
@@ -81,6 +81,19 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
     });
   }, [request, channelId, loading, store, storeChannelId, getToken, api]);
 
+  // The list settles a scroll to a row once its place holds for a couple of frames, but on
+  // a busy machine the rows around it may be drawn, and get their real heights, only after
+  // that: while the message is lit it is centred again whenever that moved it.
+  const centring = useRef<{ key: string; until: number; settled: boolean } | null>(null);
+  const centreRow = useCallback(
+    (key: string, until: number, index: number) => {
+      const next = { key, until, settled: false };
+      centring.current = next;
+      virtualizer.scrollToIndex(index, { align: "center", onSettled: () => (next.settled = true) });
+    },
+    [virtualizer],
+  );
+
   // Centre the message as soon as its row is in the list. A message loaded on the side of
   // the gap the list does not show brings that side in first.
   useLayoutEffect(() => {
@@ -95,10 +108,22 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
     }
     const index = rowForMessage(list, messages.map((message) => message.id), target);
     if (index === null) return;
-    virtualizer.scrollToIndex(index, { align: "center" });
-    setLitId(list.rows[index]?.key ?? null);
+    const key = list.rows[index]?.key ?? null;
+    if (key !== null) centreRow(key, performance.now() + JUMP_HIGHLIGHT_MS, index);
+    setLitId(key);
     setTarget(null);
-  }, [target, list, messages, virtualizer, gap, channelId, store]);
+  }, [target, list, messages, gap, channelId, store, centreRow]);
+
+  useLayoutEffect(() => {
+    const centre = centring.current;
+    const element = virtualizer.scrollElement;
+    if (!centre?.settled || !element) return;
+    const index = list.indexOf.get(centre.key);
+    const wanted = index === undefined ? undefined : virtualizer.getOffsetForIndex(index, "center")?.[0];
+    const step = wanted === undefined || performance.now() > centre.until ? "left" : centringStep(wanted, element.scrollTop, element.clientHeight);
+    if (step === "left") centring.current = null;
+    else if (step === "recentre") centreRow(centre.key, centre.until, index as number);
+  });
 
   // The reader's own new message is at the newest end: a reader on the older side of a gap
   // is taken there to see it.
@@ -178,6 +203,7 @@ export function useMessageJump(input: MessageJumpInput): MessageJump {
     if (!scrollElement) return;
     const release = () => {
       holding.current = null;
+      centring.current = null;
     };
     const events = ["wheel", "touchstart", "pointerdown", "keydown"] as const;
     for (const name of events) scrollElement.addEventListener(name, release, { passive: true });

@@ -13,6 +13,9 @@ trap stop_xvfb EXIT
 # Software rendering: without a GPU WebKitGTK paints nothing in compositing mode.
 export WEBKIT_DISABLE_COMPOSITING_MODE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# The services the suites start (the host's window tests among them) hash new
+# passwords at the lowest cost: sign-ins are most of a test's work otherwise.
+export CORVANE_TEST_CHEAP_PASSWORD_HASHES=1
 
 passed=0; failed=0; status=0
 # Each stage's heading carries the time since the start, so a slow stage shows.

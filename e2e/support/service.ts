@@ -49,7 +49,16 @@ export async function startService(options: { fresh?: boolean } = {}): Promise<v
   const child = spawn(
     serviceBin,
     ["--listen", `127.0.0.1:${servicePort}`, "--data", dataDir, "--web", webDir, "--seed", "demo", "--fault-injection"],
-    { detached: true, stdio: ["ignore", out, out], env: { ...process.env, ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0" } },
+    {
+      detached: true,
+      stdio: ["ignore", out, out],
+      env: {
+        ...process.env,
+        ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0",
+        // Every test signs in; at the production hashing cost that is a second of CPU each.
+        CORVANE_TEST_CHEAP_PASSWORD_HASHES: "1",
+      },
+    },
   );
   child.unref();
   writeFileSync(pidFile, String(child.pid));

@@ -100,9 +100,22 @@ constexpr const char* kScript = R"JS(
     const offset = reading.getBoundingClientRect().top - top();
     await until("an older page", () => olderAnswers > answersBefore, 30000);
     await until("the page in place", () => !document.body.textContent.includes("Loading older messages..."));
+    // Rows above the reader are measured as they are first drawn and the list puts the
+    // reader back after each such drawing; on a busy machine a reading can fall between
+    // the two, so the place is read once it has held still for a few frames.
+    const shiftNow = () => {
+      const drawn = document.querySelector(`[data-message-id="${readingId}"]`);
+      return drawn ? Math.round(drawn.getBoundingClientRect().top - top() - offset) : "not drawn";
+    };
     await new Promise((resolve) => setTimeout(resolve, 500));
-    const drawn = document.querySelector(`[data-message-id="${readingId}"]`);
-    shifts.push(drawn ? Math.round(drawn.getBoundingClientRect().top - top() - offset) : "not drawn");
+    let shift = shiftNow();
+    for (let still = 0, tries = 0; still < 3 && tries < 40; tries += 1) {
+      await new Promise((resolve) => setTimeout(resolve, 150));
+      const next = shiftNow();
+      still = next === shift ? still + 1 : 0;
+      shift = next;
+    }
+    shifts.push(shift);
   }
   return {
     path: location.pathname,

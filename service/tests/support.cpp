@@ -11,6 +11,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "auth/password.hpp"
+
 namespace corvane::testing {
 
 namespace fs = std::filesystem;
@@ -46,6 +48,10 @@ void writeFile(const fs::path& p, const std::string& content) {
 namespace {
 // The marker the template writer leaves last: a folder without it was cut short.
 constexpr const char* kTemplateCompleteMarker = ".complete";
+
+// Every test signs in several times; the production hashing cost would make
+// that most of a test's time, and no test depends on it.
+[[maybe_unused]] const bool cheapTestPasswordHashes = (auth::useMinimalPasswordHashCost(true), true);
 
 app::Settings testSettings() {
   app::Settings settings;

@@ -100,5 +100,19 @@ TEST(Password, VerifiesTheRightPasswordOnly) {
   EXPECT_NE(hashPassword("correct horse"), hash);  // salted
 }
 
+// The test runs hash at the lowest cost; a real service must keep the
+// interactive limits, and either kind of hash stays checkable after a switch.
+TEST(Password, RealAccountsGetTheInteractiveCost) {
+  useMinimalPasswordHashCost(false);
+  const auto real = hashPassword("correct horse");
+  useMinimalPasswordHashCost(true);
+  const auto cheap = hashPassword("correct horse");
+  EXPECT_NE(real.find("$m=65536,t=2,"), std::string::npos) << real;
+  EXPECT_NE(cheap.find("$m=8,t=1,"), std::string::npos) << cheap;
+  EXPECT_TRUE(verifyPassword(real, "correct horse"));
+  EXPECT_TRUE(verifyPassword(cheap, "correct horse"));
+  EXPECT_FALSE(verifyPassword(real, "wrong"));
+}
+
 }  // namespace
 }  // namespace corvane::auth

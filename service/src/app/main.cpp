@@ -6,6 +6,7 @@
 
 #include "app/options.hpp"
 #include "app/server.hpp"
+#include "auth/password.hpp"
 
 int main(int argc, char** argv) {
   using namespace corvane::app;
@@ -19,7 +20,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    Server server(*parsed.options, Settings::fromEnvironment());
+    const auto settings = Settings::fromEnvironment();
+    if (settings.cheapPasswordHashes) {
+      corvane::auth::useMinimalPasswordHashCost(true);
+      spdlog::warn("new passwords are hashed at the lowest cost (CORVANE_TEST_CHEAP_PASSWORD_HASHES): for test runs only");
+    }
+    Server server(*parsed.options, settings);
     int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2U, 8U));
     server.run(threads, true);
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
 
 namespace corvane::app {
 
@@ -85,6 +86,9 @@ Settings (environment):
                          DATA/payment-webhook-secret on first start
   CORVANE_PUBLIC_URL     address put into mailed links (default the service's
                          own http://HOST:PORT); mails go to DATA/outbox/
+  CORVANE_TEST_CHEAP_PASSWORD_HASHES=1
+                         tests only: hash new passwords at the lowest cost, so
+                         test sign-ins are quick; never for real accounts
 )";
 }
 
@@ -94,6 +98,7 @@ Settings Settings::fromEnvironment() {
   if (const char* v = std::getenv("CORVANE_CORS_ORIGINS")) s.corsOrigins = v;
   if (const char* v = std::getenv("CORVANE_DEMO_PASSWORD"); v && *v) s.demoPassword = v;
   if (const char* v = std::getenv("CORVANE_PUBLIC_URL"); v && *v) s.publicUrl = v;
+  if (const char* v = std::getenv("CORVANE_TEST_CHEAP_PASSWORD_HASHES")) s.cheapPasswordHashes = std::string_view(v) == "1";
   if (const char* v = std::getenv("CORVANE_PRESENCE_GRACE_MS"); v && *v) {
     char* end = nullptr;
     long long ms = std::strtoll(v, &end, 10);

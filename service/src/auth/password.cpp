@@ -2,17 +2,26 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <stdexcept>
 
 #include "util/ids.hpp"
 
 namespace corvane::auth {
 
+namespace {
+std::atomic<bool> minimalHashCost{false};
+}  // namespace
+
+void useMinimalPasswordHashCost(bool minimal) { minimalHashCost = minimal; }
+
 std::string hashPassword(std::string_view password) {
   util::ensureSodium();
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+  const bool minimal = minimalHashCost;
+  const auto ops = minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+  const auto mem = minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+  if (crypto_pwhash_str(out, password.data(), password.size(), ops, mem) != 0) {
     throw std::runtime_error("password hashing ran out of memory");
   }
   return out;

@@ -6,6 +6,7 @@
 
 #include "db/database.hpp"
 #include "search/index_schema.hpp"
+#include "search/scoped_index_schema.hpp"
 
 namespace corvane::db {
 
@@ -547,6 +548,7 @@ constexpr std::array kMigrations{
     Migration{16, "sign-up and account recovery", kSignupAndRecovery},
     Migration{17, "full-text search index", search::kSearchIndexSchema},
     Migration{18, "assistant conversation per member", kAssistantConversations},
+    Migration{19, "search index scoped and ordered by time", search::kScopedSearchIndexSchema},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "chat_api/activity.hpp"
 #include "db/database.hpp"
+#include "search/relevance.hpp"
 
 namespace corvane::search {
 
@@ -41,6 +42,7 @@ void registerIndexFunctions(sqlite3* db) {
                                  nullptr, nullptr) != SQLITE_OK) {
     throw db::DbError(std::string("register search functions: ") + sqlite3_errmsg(db));
   }
+  registerRelevanceFunction(db);
 }
 
 }  // namespace corvane::search

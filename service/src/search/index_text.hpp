@@ -15,8 +15,8 @@ namespace corvane::search {
 // control characters turned into spaces (the snippet marks use two of them).
 std::string indexText(std::string_view html);
 
-// Registers corvane_search_text(html) on a connection. Every connection that
-// writes to the database needs it.
+// Registers corvane_search_text(html) and corvane_relevance (relevance.hpp)
+// on a connection. Every connection that writes to the database needs them.
 void registerIndexFunctions(sqlite3* db);
 
 }  // namespace corvane::search

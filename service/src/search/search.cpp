@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <set>
 
 #include "auth/base64url.hpp"
 #include "search/query.hpp"
+#include "search/scope_match.hpp"
 #include "store/memberships.hpp"
 #include "store/search.hpp"
 
@@ -17,6 +19,10 @@ namespace {
 
 constexpr std::size_t kPlainSnippetBytes = 200;
 constexpr std::int64_t kMaxSearchOffset = 10'000;
+// Ranking an entry costs a read of its token counts, so only the newest
+// matches are ranked: with more than this many, the older ones follow the
+// ranked ones newest first (see README, "Search").
+constexpr int kRankedWindow = 2'000;
 
 std::string encodeSearchCursor(std::int64_t offset) {
   return auth::base64urlEncode("o:" + std::to_string(offset));
@@ -75,7 +81,7 @@ std::vector<std::string> intersected(const std::vector<std::string>& a, const st
   return out;
 }
 
-SearchHit hitOf(db::Connection& conn, const store::SearchEntry& row, const std::string& match) {
+SearchHit hitOf(db::Connection& conn, const store::SearchEntry& row, const std::string* markedSnippet) {
   SearchHit hit;
   hit.kind = row.kind;
   hit.id = row.sourceId;
@@ -98,8 +104,8 @@ SearchHit hitOf(db::Connection& conn, const store::SearchEntry& row, const std::
     hit.authorName = store::botNameOf(conn, row.sourceId).value_or("");
   }
   hit.createdAt = row.createdAt;
-  if (!match.empty()) {
-    unmarkSnippet(store::markedSearchSnippet(conn, match, row.row), hit);
+  if (markedSnippet) {
+    unmarkSnippet(*markedSnippet, hit);
   } else {
     hit.snippet = leadingText(row.body.empty() ? row.title : row.body);
   }
@@ -143,15 +149,26 @@ SearchPage searchWorkspace(db::Connection& conn, const std::string& userId, cons
   scope.beforeMs = query.beforeMs;
   scope.afterMs = query.afterMs;
 
-  const auto match = matchExpression(query);
+  const auto match = searchMatchOf(query, scope);
+  if (!match) return page;
   // One row beyond the page tells whether another page follows.
-  auto rows = match.empty() ? store::newestSearchEntries(conn, scope, limit + 1, offset)
-                            : store::rankedSearchEntries(conn, match, scope, limit + 1, offset);
+  auto rows = query.terms.empty()
+                  ? store::newestSearchEntries(conn, *match, scope, limit + 1, offset)
+                  : store::rankedSearchEntries(conn, *match, scope, kRankedWindow, limit + 1, offset);
   if (static_cast<int>(rows.size()) > limit) {
     rows.resize(static_cast<std::size_t>(limit));
     if (offset + limit <= kMaxSearchOffset) page.nextCursor = encodeSearchCursor(offset + limit);
   }
-  for (const auto& row : rows) page.hits.push_back(hitOf(conn, row, match));
+  std::map<std::int64_t, std::string> snippets;
+  if (!query.terms.empty()) {
+    std::vector<std::int64_t> ids;
+    for (const auto& row : rows) ids.push_back(row.row);
+    snippets = store::markedSearchSnippets(conn, textMatchExpression(query), ids);
+  }
+  for (const auto& row : rows) {
+    auto snippet = snippets.find(row.row);
+    page.hits.push_back(hitOf(conn, row, snippet == snippets.end() ? nullptr : &snippet->second));
+  }
   return page;
 }
 

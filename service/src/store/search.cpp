@@ -2,13 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+#include "search/scoped_index_schema.hpp"
 #include "store/channel_access.hpp"
 
 namespace corvane::store {
 
 namespace {
 
-// Conditions shared by both orders; parameters ?2.. as bound by bindSearchScope.
+// Conditions every entry found must meet, checked on the entry itself even
+// where the full-text expression already narrowed to them; parameters ?2..?9
+// and the id range ?12..?13 as bound by bindSearchScope.
 constexpr const char* kSearchScopeSql =
     " e.org_id = ?2"
     " AND ((e.channel_id IS NULL AND e.kind = 'post' AND ?3 = 1)"
@@ -22,7 +29,36 @@ constexpr const char* kSearchScopeSql =
 constexpr const char* kSearchColumns =
     "e.id, e.kind, e.source_id, e.channel_id, e.message_id, e.author_id, e.created_at, e.title, e.body";
 
-void bindSearchScope(db::Statement& st, const SearchScope& scope) {
+// The full-text table drives (CROSS JOIN keeps it the outer loop), so rows
+// come out by rowid without a sort and the id range is applied by the index.
+constexpr const char* kMatchedEntriesSql =
+    " FROM search_text CROSS JOIN search_entries e ON e.id = search_text.rowid"
+    " WHERE search_text MATCH ?1 AND search_text.rowid >= ?12 AND search_text.rowid < ?13 AND";
+
+// Ids of a time: see search/scoped_index_schema.hpp.
+std::int64_t firstIdAt(std::int64_t ms) {
+  return std::clamp<std::int64_t>(ms, 0, search::kSearchLatestMillisecond) * search::kSearchIdsPerMillisecond;
+}
+
+struct SearchIdRange {
+  std::int64_t low = std::numeric_limits<std::int64_t>::min();   // inclusive
+  std::int64_t high = std::numeric_limits<std::int64_t>::max();  // exclusive
+};
+
+// The ids that can hold entries of the scope's dates: a superset, as ids of
+// clamped times share a slot; the dates themselves are checked on the entry.
+SearchIdRange idRangeOf(const SearchScope& scope) {
+  SearchIdRange range;
+  if (scope.afterMs) range.low = firstIdAt(*scope.afterMs);
+  // The slot of the instant itself holds nothing earlier, except slot 0,
+  // which holds every time up to 0.
+  if (scope.beforeMs && *scope.beforeMs <= search::kSearchLatestMillisecond) {
+    range.high = firstIdAt(std::max<std::int64_t>(*scope.beforeMs, 1));
+  }
+  return range;
+}
+
+void bindSearchScope(db::Statement& st, const SearchScope& scope, const SearchIdRange& ids) {
   st.bind(2, scope.orgId);
   st.bind(3, scope.includePosts);
   st.bind(4, nlohmann::json(scope.channelIds).dump());
@@ -35,6 +71,8 @@ void bindSearchScope(db::Statement& st, const SearchScope& scope) {
   st.bind(7, scope.hasFile);
   st.bind(8, scope.beforeMs);
   st.bind(9, scope.afterMs);
+  st.bind(12, ids.low);
+  st.bind(13, ids.high);
 }
 
 std::vector<SearchEntry> readSearchEntries(db::Statement& st) {
@@ -46,41 +84,95 @@ std::vector<SearchEntry> readSearchEntries(db::Statement& st) {
   return rows;
 }
 
+std::vector<SearchEntry> matchedNewestFirst(db::Connection& conn, const SearchMatch& match, const SearchScope& scope,
+                                            const SearchIdRange& ids, int limit, std::int64_t offset) {
+  static const std::string sql = std::string("SELECT ") + kSearchColumns + kMatchedEntriesSql + kSearchScopeSql +
+                                 " ORDER BY search_text.rowid DESC LIMIT ?10 OFFSET ?11";
+  auto st = conn.prepare(sql);
+  st.bind(1, match.expression);
+  bindSearchScope(st, scope, ids);
+  st.bind(10, limit);
+  st.bind(11, offset);
+  return readSearchEntries(st);
+}
+
+std::vector<SearchEntry> matchedBestFirst(db::Connection& conn, const SearchMatch& match, const SearchScope& scope,
+                                          const SearchIdRange& ids, int limit, std::int64_t offset) {
+  static const std::string sql = std::string("SELECT ") + kSearchColumns + kMatchedEntriesSql + kSearchScopeSql +
+                                 " ORDER BY corvane_relevance(search_text, ?14), search_text.rowid DESC"
+                                 " LIMIT ?10 OFFSET ?11";
+  auto st = conn.prepare(sql);
+  st.bind(1, match.expression);
+  bindSearchScope(st, scope, ids);
+  st.bind(10, limit);
+  st.bind(11, offset);
+  st.bind(14, match.termPhrases);
+  return readSearchEntries(st);
+}
+
+// The id of the `n`th newest entry matching (n from 1), if there are that many.
+std::optional<std::int64_t> nthNewestMatch(db::Connection& conn, const SearchMatch& match, const SearchScope& scope,
+                                           const SearchIdRange& ids, int n) {
+  static const std::string sql = std::string("SELECT search_text.rowid") + kMatchedEntriesSql + kSearchScopeSql +
+                                 " ORDER BY search_text.rowid DESC LIMIT 1 OFFSET ?11";
+  auto st = conn.prepare(sql);
+  st.bind(1, match.expression);
+  bindSearchScope(st, scope, ids);
+  st.bind(11, static_cast<std::int64_t>(n) - 1);
+  if (!st.step()) return std::nullopt;
+  return st.integer(0);
+}
+
 }  // namespace
 
-std::vector<SearchEntry> rankedSearchEntries(db::Connection& conn, const std::string& match,
+std::vector<SearchEntry> newestSearchEntries(db::Connection& conn, const SearchMatch& match,
                                              const SearchScope& scope, int limit, std::int64_t offset) {
+  const auto ids = idRangeOf(scope);
+  if (!match.expression.empty()) return matchedNewestFirst(conn, match, scope, ids, limit, offset);
   static const std::string sql = std::string("SELECT ") + kSearchColumns +
-                                 " FROM search_text JOIN search_entries e ON e.id = search_text.rowid"
-                                 " WHERE search_text MATCH ?1 AND" + kSearchScopeSql +
-                                 " ORDER BY search_text.rank, e.created_at DESC, e.id DESC LIMIT ?10 OFFSET ?11";
-  auto st = conn.prepare(sql);
-  st.bind(1, match);
-  bindSearchScope(st, scope);
-  st.bind(10, limit);
-  st.bind(11, offset);
-  return readSearchEntries(st);
-}
-
-std::vector<SearchEntry> newestSearchEntries(db::Connection& conn, const SearchScope& scope, int limit,
-                                             std::int64_t offset) {
-  static const std::string sql = std::string("SELECT ") + kSearchColumns +
-                                 " FROM search_entries e WHERE ?1 IS NULL AND" + kSearchScopeSql +
-                                 " ORDER BY e.created_at DESC, e.id DESC LIMIT ?10 OFFSET ?11";
+                                 " FROM search_entries e WHERE ?1 IS NULL AND e.id >= ?12 AND e.id < ?13 AND" +
+                                 kSearchScopeSql + " ORDER BY e.id DESC LIMIT ?10 OFFSET ?11";
   auto st = conn.prepare(sql);
   st.bind(1, nullptr);
-  bindSearchScope(st, scope);
+  bindSearchScope(st, scope, ids);
   st.bind(10, limit);
   st.bind(11, offset);
   return readSearchEntries(st);
 }
 
-std::string markedSearchSnippet(db::Connection& conn, const std::string& match, std::int64_t row) {
+std::vector<SearchEntry> rankedSearchEntries(db::Connection& conn, const SearchMatch& match, const SearchScope& scope,
+                                             int window, int limit, std::int64_t offset) {
+  auto ids = idRangeOf(scope);
+  const auto windowStart = nthNewestMatch(conn, match, scope, ids, window);
+  if (!windowStart) return matchedBestFirst(conn, match, scope, ids, limit, offset);
+  // Exactly `window` entries of the scope lie from windowStart up.
+  auto older = ids;
+  older.high = *windowStart;
+  ids.low = *windowStart;
+  std::vector<SearchEntry> rows;
+  if (offset < window) rows = matchedBestFirst(conn, match, scope, ids, limit, offset);
+  if (static_cast<int>(rows.size()) < limit) {
+    auto rest = matchedNewestFirst(conn, match, scope, older, limit - static_cast<int>(rows.size()),
+                                   std::max<std::int64_t>(0, offset - window));
+    rows.insert(rows.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+  }
+  return rows;
+}
+
+std::map<std::int64_t, std::string> markedSearchSnippets(db::Connection& conn, const std::string& terms,
+                                                         const std::vector<std::int64_t>& rows) {
+  std::map<std::int64_t, std::string> snippets;
+  if (rows.empty()) return snippets;
+  // One pass over the rows between the first and the last asked for: a
+  // prefix term is expanded once, not once per row. The unary + keeps the
+  // list a filter on the rows rather than one lookup per id.
   auto st = conn.prepare(
-      "SELECT snippet(search_text, -1, char(1), char(2), '…', 24) FROM search_text"
-      " WHERE search_text MATCH ? AND rowid = ?");
-  st.bindAll(match, row);
-  return st.step() ? st.text(0) : std::string();
+      "SELECT rowid, snippet(search_text, -1, char(1), char(2), '…', 24) FROM search_text"
+      " WHERE search_text MATCH ?1 AND rowid >= ?2 AND rowid <= ?3 AND +rowid IN (SELECT value FROM json_each(?4))");
+  const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
+  st.bindAll(terms, *low, *high, nlohmann::json(rows).dump());
+  while (st.step()) snippets.emplace(st.integer(0), st.text(1));
+  return snippets;
 }
 
 std::vector<std::string> readableChannelIdsOf(db::Connection& conn, const std::string& orgId,

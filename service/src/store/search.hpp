@@ -4,6 +4,7 @@
 // search_text). The index is written only by the triggers of its migration.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,15 +37,25 @@ struct SearchEntry {
   std::string body;
 };
 
-// Entries matching the FTS5 expression `match` (built by our own code from
-// quoted terms), best first by bm25, newest first among equals.
-std::vector<SearchEntry> rankedSearchEntries(db::Connection& conn, const std::string& match,
+// What the full-text index is asked, built by our own code from quoted terms
+// and scope tokens (see search/scope_match.hpp); never the member's text.
+struct SearchMatch {
+  std::string expression;  // empty: filters only, nothing the index can narrow
+  int termPhrases = 0;     // the phrases of typed terms, numbered first in `expression`
+};
+
+// Entries of the scope matching `match`, newest first by id (ids follow time).
+std::vector<SearchEntry> newestSearchEntries(db::Connection& conn, const SearchMatch& match,
                                              const SearchScope& scope, int limit, std::int64_t offset);
-// Entries of the scope newest first, for searches made of filters only.
-std::vector<SearchEntry> newestSearchEntries(db::Connection& conn, const SearchScope& scope, int limit,
-                                             std::int64_t offset);
-// The best passage of one entry with each match between \x01 and \x02.
-std::string markedSearchSnippet(db::Connection& conn, const std::string& match, std::int64_t row);
+// Entries of the scope matching `match`: the newest `window` of them best
+// first by corvane_relevance (newest first among equals), then the older ones
+// newest first. With no more than `window` matches that is the plain ranking.
+std::vector<SearchEntry> rankedSearchEntries(db::Connection& conn, const SearchMatch& match, const SearchScope& scope,
+                                             int window, int limit, std::int64_t offset);
+// The best passage of each of `rows` for the terms expression `terms`, with
+// each match between \x01 and \x02; rows that do not match are left out.
+std::map<std::int64_t, std::string> markedSearchSnippets(db::Connection& conn, const std::string& terms,
+                                                         const std::vector<std::int64_t>& rows);
 
 // Channels of `orgId` that `userId` may read now (the rule of channel_access).
 std::vector<std::string> readableChannelIdsOf(db::Connection& conn, const std::string& orgId,

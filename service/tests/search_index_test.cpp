@@ -82,7 +82,7 @@ TEST(SearchIndex, RanksTheNewestWindowThenListsTheRestNewestFirst) {
   const auto scoped = *search::searchMatchOf(query, scope);
   // The same search when the channels are too many to name in the expression:
   // the entries' own channel check must give the same answer.
-  const store::SearchMatch textOnly{search::textMatchExpression(query), 1};
+  const store::SearchMatch textOnly{search::textMatchExpression(query), "1"};
   ASSERT_NE(scoped.expression, textOnly.expression);
 
   struct WindowCase {
@@ -117,7 +117,7 @@ TEST(SearchIndex, RelevanceIsBm25OfTheTextAlone) {
   addRankedFixture(*conn);
   conn->prepare("INSERT INTO posts (id, org_id, author_id, title, content, created_at, updated_at) VALUES"
                 " ('p1', ?1, ?2, 'Kestrel fern survey', '<p>reed kestrel counts</p>', 500, 500),"
-                " ('p2', ?1, ?2, 'Moss', '<p>kestrel</p>', 600, 600)")
+                " ('p2', ?1, ?2, 'Moss', '<p>kestrels and a kestrel</p>', 600, 600)")
       .bindAll(kOrg, kReader)
       .run();
   // The same text in a table of title and body only, ranked by FTS5's bm25().
@@ -130,10 +130,19 @@ TEST(SearchIndex, RelevanceIsBm25OfTheTextAlone) {
   scope.channelIds = {kLounge, kOther};
   scope.includePosts = true;
   scope.authorIds = std::vector<std::string>{kReader};
-  for (const char* typed : {"kestrel", "kestrel fe", "\"kestrel kestrel\" moss", "reed kestrel", "survey"}) {
+  // A prefix of four letters or more is searched as the words it stands for,
+  // and must score as the prefix does.
+  const auto kestWords = store::indexWordsStartingWith(*conn, "kest", search::kMaxSpelledOutWords + 1);
+  EXPECT_EQ(kestWords, (std::vector<std::string>{"kestrel", "kestrels"}));
+  for (const char* typed : {"kestrel", "kestrel fe", "\"kestrel kestrel\" moss", "reed kestrel", "survey", "moss Kest",
+                            "kest", "kestrel kestr"}) {
     SCOPED_TRACE(typed);
     const auto query = search::parseQuery(typed);
-    const auto match = *search::searchMatchOf(query, scope);
+    std::vector<std::string> prefixWords;
+    if (auto prefix = search::expandablePrefix(query)) {
+      prefixWords = store::indexWordsStartingWith(*conn, *prefix, search::kMaxSpelledOutWords + 1);
+    }
+    const auto match = *search::searchMatchOf(query, scope, prefixWords);
     std::map<std::int64_t, double> expected;
     auto plain = conn->prepare("SELECT rowid, bm25(text_only) FROM text_only WHERE text_only MATCH ?");
     plain.bindAll(search::matchExpression(query));
@@ -141,7 +150,7 @@ TEST(SearchIndex, RelevanceIsBm25OfTheTextAlone) {
     std::map<std::int64_t, double> scored;
     auto ours = conn->prepare(
         "SELECT rowid, corvane_relevance(search_text, ?2) FROM search_text WHERE search_text MATCH ?1");
-    ours.bindAll(match.expression, match.termPhrases);
+    ours.bindAll(match.expression, match.termGroups);
     while (ours.step()) scored[ours.integer(0)] = ours.real(1);
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(scored.size(), expected.size());

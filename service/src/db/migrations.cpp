@@ -549,6 +549,7 @@ constexpr std::array kMigrations{
     Migration{17, "full-text search index", search::kSearchIndexSchema},
     Migration{18, "assistant conversation per member", kAssistantConversations},
     Migration{19, "search index scoped and ordered by time", search::kScopedSearchIndexSchema},
+    Migration{20, "search vocabulary", search::kSearchVocabularySchema},
 };
 
 }  // namespace

@@ -22,8 +22,9 @@ constexpr double kBm25B = 0.75;
 // What stays the same for every row of one query: computed on the first row.
 struct RelevanceQueryData {
   double averageLength = 0;
-  std::vector<double> inverseFrequency;  // per term phrase
-  std::vector<double> frequency;         // per term phrase, reused for each row
+  std::vector<int> termOfPhrase;         // per phrase of the terms
+  std::vector<double> inverseFrequency;  // per term
+  std::vector<double> frequency;         // per term, reused for each row
 };
 
 int countRelevanceHit(const Fts5ExtensionApi*, Fts5Context*, void* count) {
@@ -31,7 +32,58 @@ int countRelevanceHit(const Fts5ExtensionApi*, Fts5Context*, void* count) {
   return SQLITE_OK;
 }
 
-int relevanceQueryData(const Fts5ExtensionApi* api, Fts5Context* fts, int termPhrases, RelevanceQueryData*& out) {
+int collectRelevanceHit(const Fts5ExtensionApi* api, Fts5Context* fts, void* rows) {
+  static_cast<std::vector<sqlite3_int64>*>(rows)->push_back(api->xRowid(fts));
+  return SQLITE_OK;
+}
+
+// Entries holding any phrase of one term: a prefix spelled out as several
+// words counts each entry once, as the prefix itself would.
+int termHits(const Fts5ExtensionApi* api, Fts5Context* fts, int firstPhrase, int phrases, sqlite3_int64& hits) {
+  if (phrases == 1) return api->xQueryPhrase(fts, firstPhrase, &hits, countRelevanceHit);
+  std::vector<sqlite3_int64> rows;
+  for (int p = firstPhrase; p < firstPhrase + phrases; ++p) {
+    if (int rc = api->xQueryPhrase(fts, p, &rows, collectRelevanceHit); rc != SQLITE_OK) return rc;
+  }
+  std::sort(rows.begin(), rows.end());
+  hits = std::unique(rows.begin(), rows.end()) - rows.begin();
+  return SQLITE_OK;
+}
+
+// The phrases standing for each typed term: an integer n for n terms of one
+// phrase each, or a text of counts ("1 3": the second term is three phrases).
+bool readTermGroups(sqlite3_value* value, int phraseCount, std::vector<int>& groups) {
+  if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+    const int n = sqlite3_value_int(value);
+    if (n < 0) return false;
+    groups.assign(static_cast<std::size_t>(std::min(n, phraseCount)), 1);
+    return true;
+  }
+  if (sqlite3_value_type(value) != SQLITE_TEXT) return false;
+  const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  if (text == nullptr) return false;
+  int total = 0;
+  int current = -1;
+  for (const char* c = text;; ++c) {
+    if (*c >= '0' && *c <= '9') {
+      current = (current < 0 ? 0 : current * 10) + (*c - '0');
+      if (current > phraseCount) return false;
+      continue;
+    }
+    if (*c != ' ' && *c != '\0') return false;
+    if (current > 0) {
+      groups.push_back(current);
+      total += current;
+      if (total > phraseCount) return false;
+    }
+    current = -1;
+    if (*c == '\0') break;
+  }
+  return true;
+}
+
+int relevanceQueryData(const Fts5ExtensionApi* api, Fts5Context* fts, const std::vector<int>& groups,
+                       RelevanceQueryData*& out) {
   out = static_cast<RelevanceQueryData*>(api->xGetAuxdata(fts, 0));
   if (out) return SQLITE_OK;
   auto data = std::make_unique<RelevanceQueryData>();
@@ -45,16 +97,19 @@ int relevanceQueryData(const Fts5ExtensionApi* api, Fts5Context* fts, int termPh
   }
   if (rc != SQLITE_OK) return rc;
   data->averageLength = rows > 0 ? static_cast<double>(tokens) / static_cast<double>(rows) : 0;
-  for (int phrase = 0; phrase < termPhrases; ++phrase) {
+  int firstPhrase = 0;
+  for (std::size_t term = 0; term < groups.size(); ++term) {
     sqlite3_int64 hits = 0;
-    rc = api->xQueryPhrase(fts, phrase, &hits, countRelevanceHit);
+    rc = termHits(api, fts, firstPhrase, groups[term], hits);
     if (rc != SQLITE_OK) return rc;
     // Words in more than half of the entries would score below zero; like
     // bm25(), they keep a tiny positive weight instead.
     const double idf = std::log((static_cast<double>(rows - hits) + 0.5) / (static_cast<double>(hits) + 0.5));
     data->inverseFrequency.push_back(idf <= 0.0 ? 1e-6 : idf);
+    data->termOfPhrase.insert(data->termOfPhrase.end(), static_cast<std::size_t>(groups[term]), static_cast<int>(term));
+    firstPhrase += groups[term];
   }
-  data->frequency.assign(static_cast<std::size_t>(termPhrases), 0.0);
+  data->frequency.assign(groups.size(), 0.0);
   out = data.get();
   rc = api->xSetAuxdata(fts, data.release(), [](void* p) { delete static_cast<RelevanceQueryData*>(p); });
   if (rc != SQLITE_OK) out = nullptr;  // xSetAuxdata frees it on failure
@@ -63,29 +118,26 @@ int relevanceQueryData(const Fts5ExtensionApi* api, Fts5Context* fts, int termPh
 
 void relevanceFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argc,
                        sqlite3_value** argv) {
-  if (argc != 1 || sqlite3_value_type(argv[0]) != SQLITE_INTEGER) {
-    sqlite3_result_error(context, "corvane_relevance(search_text, termPhrases)", -1);
-    return;
-  }
-  const int termPhrases = std::min(sqlite3_value_int(argv[0]), api->xPhraseCount(fts));
-  if (termPhrases < 0) {
-    sqlite3_result_error(context, "corvane_relevance: negative phrase count", -1);
+  std::vector<int> groups;
+  if (argc != 1 || !readTermGroups(argv[0], api->xPhraseCount(fts), groups)) {
+    sqlite3_result_error(context, "corvane_relevance(search_text, terms): terms is a count or a text of counts", -1);
     return;
   }
   RelevanceQueryData* data = nullptr;
-  int rc = relevanceQueryData(api, fts, termPhrases, data);
+  int rc = relevanceQueryData(api, fts, groups, data);
   int instances = 0;
   if (rc == SQLITE_OK) {
     std::fill(data->frequency.begin(), data->frequency.end(), 0.0);
     rc = api->xInstCount(fts, &instances);
   }
+  const int termPhrases = static_cast<int>(data ? data->termOfPhrase.size() : 0);
   for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
     int phrase = 0;
     int column = 0;
     int offset = 0;
     rc = api->xInst(fts, i, &phrase, &column, &offset);
     if (rc == SQLITE_OK && phrase < termPhrases && column < kRelevanceTextColumns) {
-      data->frequency[static_cast<std::size_t>(phrase)] += 1.0;
+      data->frequency[static_cast<std::size_t>(data->termOfPhrase[static_cast<std::size_t>(phrase)])] += 1.0;
     }
   }
   int length = 0;
@@ -100,9 +152,9 @@ void relevanceFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_co
   }
   const double lengthNorm = data->averageLength > 0 ? static_cast<double>(length) / data->averageLength : 0;
   double score = 0.0;
-  for (std::size_t p = 0; p < data->frequency.size(); ++p) {
-    const double f = data->frequency[p];
-    score += data->inverseFrequency[p] * ((f * (kBm25K1 + 1.0)) / (f + kBm25K1 * (1 - kBm25B + kBm25B * lengthNorm)));
+  for (std::size_t t = 0; t < data->frequency.size(); ++t) {
+    const double f = data->frequency[t];
+    score += data->inverseFrequency[t] * ((f * (kBm25K1 + 1.0)) / (f + kBm25K1 * (1 - kBm25B + kBm25B * lengthNorm)));
   }
   sqlite3_result_double(context, -1.0 * score);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/query.hpp"
 #include "store/search.hpp"
@@ -23,11 +24,24 @@ inline constexpr std::size_t kMaxScopeChannelTokens = 4;
 // the tokenizer whatever the id holds.
 std::string scopeToken(char kind, std::string_view id);
 
+// A last term this long or longer, made of ASCII letters and digits only (one
+// word for the tokenizer, folded as it folds), may be spelled out.
+inline constexpr std::size_t kMinSpelledOutPrefix = 4;
+// Past this many words a prefix stays a prefix.
+inline constexpr int kMaxSpelledOutWords = 16;
+
+// The last term, lower-cased, when it is a prefix that may be spelled out as
+// the words of the index starting with it.
+std::optional<std::string> expandablePrefix(const ParsedQuery& query);
+
 // The terms limited to the title and body columns (so a typed word never
 // matches a scope token), then the scope's tokens where they narrow the
-// search. None when the scope cannot match anything (no channel and no posts,
-// or an author filter that named nobody).
-std::optional<store::SearchMatch> searchMatchOf(const ParsedQuery& query, const store::SearchScope& scope);
+// search. With `prefixWords` (all the index's words starting with the last
+// term, see expandablePrefix), the last term is searched as those words:
+// the same entries, scored the same. None when the scope cannot match
+// anything (no channel and no posts, or an author filter that named nobody).
+std::optional<store::SearchMatch> searchMatchOf(const ParsedQuery& query, const store::SearchScope& scope,
+                                                const std::vector<std::string>& prefixWords = {});
 
 // The terms alone, limited to the title and body columns; empty without terms.
 std::string textMatchExpression(const ParsedQuery& query);

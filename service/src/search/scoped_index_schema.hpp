@@ -199,4 +199,11 @@ CREATE TRIGGER search_org_ad AFTER DELETE ON organizations BEGIN
 END;
 )sql";
 
+// The words of the index, so that a typed prefix can be searched as the few
+// words it stands for instead of FTS5 gathering every match of the prefix
+// into one list on each use.
+inline constexpr const char* kSearchVocabularySchema = R"sql(
+CREATE VIRTUAL TABLE search_vocabulary USING fts5vocab(search_text, 'row');
+)sql";
+
 }  // namespace corvane::search

@@ -149,7 +149,12 @@ SearchPage searchWorkspace(db::Connection& conn, const std::string& userId, cons
   scope.beforeMs = query.beforeMs;
   scope.afterMs = query.afterMs;
 
-  const auto match = searchMatchOf(query, scope);
+  std::vector<std::string> prefixWords;
+  if (auto prefix = expandablePrefix(query)) {
+    prefixWords = store::indexWordsStartingWith(conn, *prefix, kMaxSpelledOutWords + 1);
+    if (prefixWords.empty() || static_cast<int>(prefixWords.size()) > kMaxSpelledOutWords) prefixWords.clear();
+  }
+  const auto match = searchMatchOf(query, scope, prefixWords);
   if (!match) return page;
   // One row beyond the page tells whether another page follows.
   auto rows = query.terms.empty()

@@ -106,7 +106,7 @@ std::vector<SearchEntry> matchedBestFirst(db::Connection& conn, const SearchMatc
   bindSearchScope(st, scope, ids);
   st.bind(10, limit);
   st.bind(11, offset);
-  st.bind(14, match.termPhrases);
+  st.bind(14, match.termGroups);
   return readSearchEntries(st);
 }
 
@@ -157,6 +157,20 @@ std::vector<SearchEntry> rankedSearchEntries(db::Connection& conn, const SearchM
     rows.insert(rows.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
   }
   return rows;
+}
+
+std::vector<std::string> indexWordsStartingWith(db::Connection& conn, const std::string& prefix, int limit) {
+  std::vector<std::string> words;
+  if (prefix.empty()) return words;
+  // Every word starting with the prefix sorts from the prefix itself up to
+  // (not including) the prefix with its last byte raised by one.
+  std::string end = prefix;
+  if (static_cast<unsigned char>(end.back()) == 0xFF) return words;
+  end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
+  auto st = conn.prepare("SELECT term FROM search_vocabulary WHERE term >= ?1 AND term < ?2 LIMIT ?3");
+  st.bindAll(prefix, end, limit);
+  while (st.step()) words.push_back(st.text(0));
+  return words;
 }
 
 std::map<std::int64_t, std::string> markedSearchSnippets(db::Connection& conn, const std::string& terms,

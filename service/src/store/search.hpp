@@ -41,7 +41,9 @@ struct SearchEntry {
 // and scope tokens (see search/scope_match.hpp); never the member's text.
 struct SearchMatch {
   std::string expression;  // empty: filters only, nothing the index can narrow
-  int termPhrases = 0;     // the phrases of typed terms, numbered first in `expression`
+  // How many phrases, numbered first in `expression`, stand for each typed
+  // term ("1 1 3"), as corvane_relevance reads it.
+  std::string termGroups;
 };
 
 // Entries of the scope matching `match`, newest first by id (ids follow time).
@@ -52,6 +54,9 @@ std::vector<SearchEntry> newestSearchEntries(db::Connection& conn, const SearchM
 // newest first. With no more than `window` matches that is the plain ranking.
 std::vector<SearchEntry> rankedSearchEntries(db::Connection& conn, const SearchMatch& match, const SearchScope& scope,
                                              int window, int limit, std::int64_t offset);
+// Words of the index (as its tokenizer folds them) starting with `prefix`, at
+// most `limit` of them in order.
+std::vector<std::string> indexWordsStartingWith(db::Connection& conn, const std::string& prefix, int limit);
 // The best passage of each of `rows` for the terms expression `terms`, with
 // each match between \x01 and \x02; rows that do not match are left out.
 std::map<std::int64_t, std::string> markedSearchSnippets(db::Connection& conn, const std::string& terms,

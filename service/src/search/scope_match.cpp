@@ -56,7 +56,11 @@ std::string scopeToken(char kind, std::string_view id) {
   return token;
 }
 
-std::string textMatchExpression(const ParsedQuery& query) {
+std::string textMatchExpression(const ParsedQuery& query, const std::vector<std::string>& prefixWords) {
+  if (!prefixWords.empty() && !query.terms.empty()) {
+    std::string groups;
+    return spelledOutTerms(query, prefixWords, groups);
+  }
   auto terms = matchExpression(query);
   return terms.empty() ? terms : "{title body}: (" + terms + ")";
 }

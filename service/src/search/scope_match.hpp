@@ -43,7 +43,8 @@ std::optional<std::string> expandablePrefix(const ParsedQuery& query);
 std::optional<store::SearchMatch> searchMatchOf(const ParsedQuery& query, const store::SearchScope& scope,
                                                 const std::vector<std::string>& prefixWords = {});
 
-// The terms alone, limited to the title and body columns; empty without terms.
-std::string textMatchExpression(const ParsedQuery& query);
+// The terms alone, limited to the title and body columns, the last one
+// spelled out as `prefixWords` when given; empty without terms.
+std::string textMatchExpression(const ParsedQuery& query, const std::vector<std::string>& prefixWords = {});
 
 }  // namespace corvane::search

@@ -168,7 +168,11 @@ SearchPage searchWorkspace(db::Connection& conn, const std::string& userId, cons
   if (!query.terms.empty()) {
     std::vector<std::int64_t> ids;
     for (const auto& row : rows) ids.push_back(row.row);
-    snippets = store::markedSearchSnippets(conn, textMatchExpression(query), ids);
+    // A prefix standing for one word marks exactly what that word marks, and
+    // the word's own list is walked without gathering; a prefix of several
+    // words stays a prefix, as FTS5 picks passages by distinct phrases.
+    const auto snippetWords = prefixWords.size() == 1 ? prefixWords : std::vector<std::string>{};
+    snippets = store::markedSearchSnippets(conn, textMatchExpression(query, snippetWords), ids);
   }
   for (const auto& row : rows) {
     auto snippet = snippets.find(row.row);

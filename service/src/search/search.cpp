@@ -172,7 +172,10 @@ SearchPage searchWorkspace(db::Connection& conn, const std::string& userId, cons
     // the word's own list is walked without gathering; a prefix of several
     // words stays a prefix, as FTS5 picks passages by distinct phrases.
     const auto snippetWords = prefixWords.size() == 1 ? prefixWords : std::vector<std::string>{};
-    snippets = store::markedSearchSnippets(conn, textMatchExpression(query, snippetWords), ids);
+    // Prefixes of two or three characters have lists of their own in the index.
+    const auto& last = query.terms.back();
+    const bool gathered = !last.phrase && snippetWords.empty() && (last.text.size() < 2 || last.text.size() > 3);
+    snippets = store::markedSearchSnippets(conn, textMatchExpression(query, snippetWords), ids, gathered);
   }
   for (const auto& row : rows) {
     auto snippet = snippets.find(row.row);

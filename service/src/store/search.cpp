@@ -174,12 +174,22 @@ std::vector<std::string> indexWordsStartingWith(db::Connection& conn, const std:
 }
 
 std::map<std::int64_t, std::string> markedSearchSnippets(db::Connection& conn, const std::string& terms,
-                                                         const std::vector<std::int64_t>& rows) {
+                                                         const std::vector<std::int64_t>& rows, bool onePass) {
   std::map<std::int64_t, std::string> snippets;
   if (rows.empty()) return snippets;
-  // One pass over the rows between the first and the last asked for: a
-  // prefix term is expanded once, not once per row. The unary + keeps the
-  // list a filter on the rows rather than one lookup per id.
+  if (!onePass) {
+    auto st = conn.prepare(
+        "SELECT snippet(search_text, -1, char(1), char(2), '…', 24) FROM search_text"
+        " WHERE search_text MATCH ? AND rowid = ?");
+    for (auto row : rows) {
+      st.reset();
+      st.bindAll(terms, row);
+      if (st.step()) snippets.emplace(row, st.text(0));
+    }
+    return snippets;
+  }
+  // The unary + keeps the list a filter on the rows walked rather than one
+  // lookup per id.
   auto st = conn.prepare(
       "SELECT rowid, snippet(search_text, -1, char(1), char(2), '…', 24) FROM search_text"
       " WHERE search_text MATCH ?1 AND rowid >= ?2 AND rowid <= ?3 AND +rowid IN (SELECT value FROM json_each(?4))");

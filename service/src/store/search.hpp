@@ -59,8 +59,11 @@ std::vector<SearchEntry> rankedSearchEntries(db::Connection& conn, const SearchM
 std::vector<std::string> indexWordsStartingWith(db::Connection& conn, const std::string& prefix, int limit);
 // The best passage of each of `rows` for the terms expression `terms`, with
 // each match between \x01 and \x02; rows that do not match are left out.
+// `onePass`: one walk over the rows between the first and the last asked for
+// (when the expression holds a prefix FTS5 would gather anew for each row);
+// otherwise one lookup per row.
 std::map<std::int64_t, std::string> markedSearchSnippets(db::Connection& conn, const std::string& terms,
-                                                         const std::vector<std::int64_t>& rows);
+                                                         const std::vector<std::int64_t>& rows, bool onePass);
 
 // Channels of `orgId` that `userId` may read now (the rule of channel_access).
 std::vector<std::string> readableChannelIdsOf(db::Connection& conn, const std::string& orgId,

@@ -22,7 +22,7 @@ constexpr std::int64_t kMaxSearchOffset = 10'000;
 // Ranking an entry costs a read of its token counts, so only the newest
 // matches are ranked: with more than this many, the older ones follow the
 // ranked ones newest first (see README, "Search").
-constexpr int kRankedWindow = 2'000;
+constexpr int kRankedWindow = 1'000;
 
 std::string encodeSearchCursor(std::int64_t offset) {
   return auth::base64urlEncode("o:" + std::to_string(offset));

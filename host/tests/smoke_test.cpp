@@ -110,7 +110,10 @@ constexpr const char* kFirstRun = R"JS(
 constexpr const char* kSmokeToken = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJzbW9rZS11c2VyIn0.c2ln";
 
 constexpr const char* kSecondRun = R"JS(
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  // The interface routes a signed-in start on its own; a busy machine takes a while.
+  for (const end = Date.now() + 30000; location.pathname === "/" && Date.now() < end;) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
   return {
     token: localStorage.getItem("token"),
     session: Object.fromEntries(Object.keys(sessionStorage).map((key) => [key, sessionStorage.getItem(key)])),

@@ -112,7 +112,9 @@ TestServer::TestServer(ServerSetup setup) {
     writeFile(root_.path() / "secret.txt", "outside the web folder");
     options.webDir = root_.path() / "web";
   }
-  server_ = std::make_unique<app::Server>(options, testSettings());
+  auto settings = testSettings();
+  if (setup.httpIdleTimeout) settings.httpIdleTimeout = *setup.httpIdleTimeout;
+  server_ = std::make_unique<app::Server>(options, settings);
   thread_ = std::thread([this] { server_->run(2, false); });
 }
 

@@ -38,6 +38,7 @@ struct ServerSetup {
   // Off for a test of what seeding writes from the server's own address: the
   // copied template carries the address of the server that wrote it.
   bool seedFromTemplate = true;
+  std::optional<std::chrono::milliseconds> httpIdleTimeout = std::nullopt;
 };
 
 // A real service on 127.0.0.1 with an ephemeral port, a temporary data folder

@@ -1,8 +1,13 @@
 // Cross-cutting HTTP behaviour: CORS, static files, body limit, injected faults.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "http/message.hpp"
 #include "support.hpp"
@@ -103,6 +108,50 @@ TEST(BodyLimit, OversizedBodiesAreRefusedWith413) {
   // Exactly at the limit the body is read (and then judged as JSON).
   std::string atLimit(http::kMaxBodyBytes, ' ');
   EXPECT_EQ(server.request("POST", "/main/auth/login", atLimit, {{"Content-Type", "application/json"}}).status, 400);
+}
+
+// The idle timeout bounds a connection that stops sending, not the length of a
+// transfer: a body that keeps arriving is read however long it takes.
+TEST(IdleTimeout, BoundsStallsNotSlowTransfers) {
+  namespace net = boost::asio;
+  using namespace std::chrono_literals;
+  constexpr auto kIdle = 2s;
+  TestServer server(ServerSetup{.seedDemo = false, .faultInjection = false, .withWeb = false, .httpIdleTimeout = kIdle});
+  net::io_context ioc;
+  auto connect = [&] {
+    net::ip::tcp::socket socket(ioc);
+    socket.connect({net::ip::make_address("127.0.0.1"), server.port()});
+    return socket;
+  };
+  auto readToEnd = [](net::ip::tcp::socket& socket) {
+    std::string out;
+    boost::system::error_code ec;
+    std::array<char, 4096> buf{};
+    while (!ec) out.append(buf.data(), socket.read_some(net::buffer(buf), ec));
+    return out;
+  };
+  const std::string body = R"({"email":"nobody@example.test","password":"not-the-password"})";
+  const std::string head = "POST /main/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                           "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+
+  // Twelve pieces a quarter of a second apart: half again the idle timeout in all.
+  auto slow = connect();
+  net::write(slow, net::buffer(head));
+  const std::size_t piece = body.size() / 12 + 1;
+  for (std::size_t at = 0; at < body.size(); at += piece) {
+    std::this_thread::sleep_for(250ms);
+    net::write(slow, net::buffer(body.substr(at, piece)));
+  }
+  auto answer = readToEnd(slow);
+  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 401") << answer;
+  EXPECT_NE(answer.find("Invalid credentials"), std::string::npos) << answer;
+
+  // A sender that stops part-way is closed on, without an answer.
+  auto stalled = connect();
+  net::write(stalled, net::buffer(head + body.substr(0, 10)));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(readToEnd(stalled), "");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kIdle - 100ms);
 }
 
 TEST(FaultInjection, NextMatchingRequestsFailThenRecover) {

@@ -109,6 +109,11 @@ Settings Settings::fromEnvironment() {
     long long ms = std::strtoll(v, &end, 10);
     if (*end == '\0' && ms > 0) s.callRing = std::chrono::milliseconds(ms);
   }
+  if (const char* v = std::getenv("CORVANE_HTTP_IDLE_TIMEOUT_MS"); v && *v) {
+    char* end = nullptr;
+    long long ms = std::strtoll(v, &end, 10);
+    if (*end == '\0' && ms > 0) s.httpIdleTimeout = std::chrono::milliseconds(ms);
+  }
   return s;
 }
 

@@ -39,6 +39,8 @@ struct Settings {
   std::chrono::milliseconds presenceGrace{15000};  // CORVANE_PRESENCE_GRACE_MS
   // How long a new call rings before it counts as missed.
   std::chrono::milliseconds callRing{45000};  // CORVANE_CALL_RING_MS
+  // How long an HTTP connection may make no progress before it is closed.
+  std::chrono::milliseconds httpIdleTimeout{30000};  // CORVANE_HTTP_IDLE_TIMEOUT_MS
   // Test runs only: new password hashes use the minimum cost (see auth/password.hpp).
   bool cheapPasswordHashes = false;  // CORVANE_TEST_CHEAP_PASSWORD_HASHES=1
 

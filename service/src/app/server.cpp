@@ -75,7 +75,7 @@ Server::Server(const Options& options, const Settings& settings) {
   // The listener binds first so the service's own origin can name the real port.
   auto dispatcher = std::make_shared<http::Dispatcher>(
       std::move(router), http::CorsPolicy({}),
-      http::Dispatcher::Config{webRoot, services_->cdnDir}, faults_.get());
+      http::Dispatcher::Config{webRoot, services_->cdnDir, settings.httpIdleTimeout}, faults_.get());
   dispatcher->allowLargeBody("/main/upload", main_api::kUploadBodyLimit, main_api::kFileTooLargeText);
   listener_ = std::make_shared<http::Listener>(ioc_, endpoint, dispatcher, upgrades_);
   port_ = listener_->port();

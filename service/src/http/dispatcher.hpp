@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ class Dispatcher {
   struct Config {
     std::optional<std::filesystem::path> webRoot;
     std::filesystem::path cdnRoot;
+    // How long a connection may make no progress (reading a request, writing
+    // an answer) before it is closed.
+    std::chrono::milliseconds idleTimeout{30000};
   };
 
   Dispatcher(Router router, CorsPolicy cors, Config config, FaultInjector* faults);
@@ -37,6 +41,7 @@ class Dispatcher {
   void allowLargeBody(std::string path, std::size_t limit, std::string tooLargeText);
   std::size_t bodyLimit(std::string_view path) const;
   std::size_t largestBodyLimit() const;
+  std::chrono::milliseconds idleTimeout() const { return config_.idleTimeout; }
 
   CorsPolicy& cors() { return cors_; }
 

@@ -13,7 +13,6 @@ namespace net = boost::asio;
 
 namespace {
 
-constexpr auto kIoTimeout = std::chrono::seconds(30);
 constexpr auto kDrainTimeout = std::chrono::seconds(5);
 constexpr std::size_t kDrainLimit = 16 * kMaxBodyBytes;
 
@@ -54,7 +53,7 @@ void Session::doRead() {
   // The header stage already refuses a declared length above this; the
   // route's own limit is applied once the path is known.
   parser_->body_limit(dispatcher_->largestBodyLimit());
-  stream_.expires_after(kIoTimeout);
+  stream_.expires_after(dispatcher_->idleTimeout());
   bhttp::async_read_header(stream_, buffer_, *parser_,
                            beast::bind_front_handler(&Session::onHeader, shared_from_this()));
 }
@@ -67,8 +66,22 @@ void Session::onHeader(beast::error_code ec, std::size_t bytes) {
     return onRead(bhttp::error::body_limit, bytes);
   }
   parser_->body_limit(limit);
-  bhttp::async_read(stream_, buffer_, *parser_,
-                    beast::bind_front_handler(&Session::onRead, shared_from_this()));
+  readBody();
+}
+
+// The body is read piece by piece and the timeout restarts with each piece, so
+// it bounds a stalled sender rather than the whole transfer: a 25 MiB upload
+// over a slow link may take minutes and still arrives.
+void Session::readBody() {
+  if (parser_->is_done()) return onRead({}, 0);
+  stream_.expires_after(dispatcher_->idleTimeout());
+  bhttp::async_read_some(stream_, buffer_, *parser_,
+                         beast::bind_front_handler(&Session::onBodyPart, shared_from_this()));
+}
+
+void Session::onBodyPart(beast::error_code ec, std::size_t bytes) {
+  if (ec) return onRead(ec, bytes);
+  readBody();
 }
 
 void Session::onRead(beast::error_code ec, std::size_t) {
@@ -129,13 +142,22 @@ void Session::send(const Request& req, Response res, bool keepAlive) {
     res_.body() = std::move(res.body);
     res_.prepare_payload();
   }
-  stream_.expires_after(kIoTimeout);
-  bhttp::async_write(stream_, res_,
-                     beast::bind_front_handler(&Session::onWrite, shared_from_this(), keepAlive));
+  serializer_.emplace(res_);
+  writeSome(keepAlive);
 }
 
-void Session::onWrite(bool keepAlive, beast::error_code ec, std::size_t) {
+// Like the body read: the timeout restarts with each piece written, so a large
+// download to a slow reader is not cut off part-way.
+void Session::writeSome(bool keepAlive) {
+  stream_.expires_after(dispatcher_->idleTimeout());
+  bhttp::async_write_some(stream_, *serializer_,
+                          beast::bind_front_handler(&Session::onWriteSome, shared_from_this(), keepAlive));
+}
+
+void Session::onWriteSome(bool keepAlive, beast::error_code ec, std::size_t) {
   if (ec) return fail(ec, "write");
+  if (!serializer_->is_done()) return writeSome(keepAlive);
+  serializer_.reset();
   if (drainAfterWrite_) return drainThenClose();
   if (!keepAlive) return doClose();
   doRead();
@@ -161,6 +183,9 @@ void Session::onDrain(beast::error_code ec, std::size_t bytes) {
     stream_.socket().close(ignored);
     return;
   }
+  // Bounded by the byte limit above; a sender still making progress keeps the
+  // connection until it has finished and read the answer.
+  stream_.expires_after(kDrainTimeout);
   doDrain();
 }
 

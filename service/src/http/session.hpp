@@ -25,10 +25,13 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   void doRead();
   void onHeader(boost::beast::error_code ec, std::size_t bytes);
+  void readBody();
+  void onBodyPart(boost::beast::error_code ec, std::size_t bytes);
   void onRead(boost::beast::error_code ec, std::size_t bytes);
   void respond(const Request& req, const std::optional<Fault>& fault);
   void send(const Request& req, Response res, bool keepAlive);
-  void onWrite(bool keepAlive, boost::beast::error_code ec, std::size_t bytes);
+  void writeSome(bool keepAlive);
+  void onWriteSome(bool keepAlive, boost::beast::error_code ec, std::size_t bytes);
   void drainThenClose();
   void doDrain();
   void onDrain(boost::beast::error_code ec, std::size_t bytes);
@@ -38,6 +41,7 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   boost::beast::http::response<boost::beast::http::string_body> res_;
+  std::optional<boost::beast::http::response_serializer<boost::beast::http::string_body>> serializer_;
   boost::asio::steady_timer timer_;
   std::shared_ptr<Dispatcher> dispatcher_;
   std::shared_ptr<UpgradeRegistry> upgrades_;

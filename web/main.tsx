@@ -18,7 +18,10 @@ registerComponents();
 // The workspace's stores and their wiring load with the workspace's route (routes.tsx).
 
 const router = createBrowserRouter(createRoutes(browserGuardContext));
-setSessionNavigator((to, options) => void router.navigate(to, { replace: options?.replace ?? false }));
+setSessionNavigator(
+  (to, options) => void router.navigate(to, { replace: options?.replace ?? false }),
+  () => router.state.navigation.location ?? router.state.location,
+);
 
 const root = document.getElementById("root");
 if (!root) throw new Error("The index document has no #root element");

@@ -11,8 +11,32 @@ let navigator: Navigate = (to, options) => {
   else window.location.assign(to);
 };
 
-export function setSessionNavigator(navigate: Navigate): void {
+export interface Address {
+  pathname: string;
+  search: string;
+}
+
+let addressSource: (() => Address) | null = null;
+
+/**
+ * Registers the router's navigation and, optionally, where it is or is
+ * heading: an address change that waits for a route's loader is not yet in
+ * `window.location` nor in the rendered search params, and an edit built on
+ * either would undo it.
+ */
+export function setSessionNavigator(navigate: Navigate, currentAddress?: () => Address): void {
   navigator = navigate;
+  addressSource = currentAddress ?? null;
+}
+
+/** The address the router is at or heading to; null when no router has said. */
+export function routerAddress(): Address | null {
+  return addressSource ? addressSource() : null;
+}
+
+/** Like `routerAddress`, falling back to the window's own address. */
+export function currentAddress(): Address {
+  return routerAddress() ?? { pathname: window.location.pathname, search: window.location.search };
 }
 
 export function navigateTo(to: string, options?: NavigateOptions): void {

@@ -1,6 +1,6 @@
 import { format } from "date-fns";
 import { acceptInvitation, validateInvitationForCaller } from "../../api/invitations";
-import { navigateTo, pathWithParams } from "../../api/session/navigation";
+import { currentAddress, navigateTo, pathWithParams } from "../../api/session/navigation";
 import { onSessionInvalid, signOut } from "../../api/session/sessionOperations";
 import { sessionStore } from "../../api/session/sessionState";
 import { tokenOrgId } from "../../api/session/tokens";
@@ -17,8 +17,10 @@ export const workspaceArrival = new InvitationArrival({
   accept: acceptInvitation,
   prompt: () => frameDialogs.getState().invitationPrompt,
   setPrompt: (prompt) => frameDialogs.setState({ invitationPrompt: prompt }),
-  dropInvitationFromAddress: () =>
-    navigateTo(addressWithoutInvitation(window.location.pathname, window.location.search), { replace: true }),
+  dropInvitationFromAddress: () => {
+    const { pathname, search } = currentAddress();
+    navigateTo(addressWithoutInvitation(pathname, search), { replace: true });
+  },
   signOutForInvitation: (invitationToken) => signOut({ inviteToken: invitationToken, redirectTo: "accept_invite_signup" }),
   switchOrg: handleOrgSwitch,
   openReplacement: (replacementToken) =>

@@ -68,7 +68,7 @@ const channels = [
   { id: "c-general", name: "general", created_at: "2024-01-02T00:00:00Z" },
 ];
 
-type Answers = Record<string, () => Response>;
+type Answers = Record<string, () => Response | Promise<Response>>;
 function serve(overrides: Answers = {}) {
   const answers: Answers = {
     "/chat/channels": () => Response.json({ channels }),
@@ -88,8 +88,19 @@ function serve(overrides: Answers = {}) {
   return fetchMock;
 }
 
+type Router = ReturnType<typeof createMemoryRouter>;
+
+// Session operations navigate through the router, as the app's entry point wires it.
+function registerNavigator(router: Router) {
+  setSessionNavigator(
+    (to, options) => void router.navigate(to, { replace: options?.replace ?? false }),
+    () => router.state.navigation.location ?? router.state.location,
+  );
+}
+
 function renderAt(entry: string) {
   const router = createMemoryRouter([{ path: "/", element: <WorkspacePage /> }], { initialEntries: [entry] });
+  registerNavigator(router);
   render(<RouterProvider router={router} />);
   return router;
 }
@@ -155,12 +166,56 @@ describe("workspace page", () => {
         Response.json({ valid: true, email: "linus@demo.test", organizationName: "Orbit Labs", organizationId: "org-o", alreadyMember: false }),
     });
     const router = renderAt("/?channelId=c-general&inviteToken=inv-9");
-    setSessionNavigator((to, options) => void router.navigate(to, { replace: options?.replace ?? false }));
     const prompt = await screen.findByRole("dialog", { name: "Wrong Account for Invitation" });
     expect(within(prompt).getByText("This invitation was sent to linus@demo.test. Sign out and continue with that account to accept it.")).toBeTruthy();
     await waitFor(() => expect(router.state.location.search).toBe("?channelId=c-general"));
     expect(fetchMock.mock.calls.some(([url]) => String(url).includes("/invitations/accept"))).toBe(false);
     fireEvent.click(within(prompt).getByRole("button", { name: "Dismiss" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  });
+
+  it("keeps the invitation out of the address when general is chosen while the route's loader still runs", async () => {
+    let answerChannels = () => {};
+    const channelsHeld = new Promise<void>((resolve) => (answerChannels = resolve));
+    serve({
+      "/main/invitations/validate/inv-9/current": () =>
+        Response.json({ valid: true, email: "linus@demo.test", organizationName: "Orbit Labs", organizationId: "org-o", alreadyMember: false }),
+      "/chat/channels": async () => {
+        await channelsHeld;
+        return Response.json({ channels });
+      },
+    });
+    // As the app's workspace route does: a changed invitation runs the loader again,
+    // and here that loader waits until the test lets it go.
+    let releaseLoader = () => {};
+    const loaderHeld = new Promise<void>((resolve) => (releaseLoader = resolve));
+    let loads = 0;
+    const router = createMemoryRouter(
+      [
+        {
+          path: "/",
+          element: <WorkspacePage />,
+          loader: async () => {
+            if (loads++ > 0) await loaderHeld;
+            return null;
+          },
+          shouldRevalidate: ({ currentUrl, nextUrl }) =>
+            currentUrl.searchParams.get("inviteToken") !== nextUrl.searchParams.get("inviteToken"),
+        },
+      ],
+      { initialEntries: ["/?inviteToken=inv-9"] },
+    );
+    registerNavigator(router);
+    render(<RouterProvider router={router} />);
+    await screen.findByRole("dialog", { name: "Wrong Account for Invitation" });
+    await waitFor(() => expect(router.state.navigation.location?.search).toBe(""));
+    // The channel list answers while the address change waits for the loader.
+    answerChannels();
+    await waitFor(() => expect(router.state.navigation.location?.search).toBe("?channelId=c-general"));
+    releaseLoader();
+    await waitFor(() => expect(router.state.location.search).toBe("?channelId=c-general"));
+    expect(router.state.navigation.state).toBe("idle");
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Dismiss" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
   });
 
@@ -174,7 +229,6 @@ describe("workspace page", () => {
       "/main/invitations/accept": () => Response.json({ token: joined, orgId: "org-o" }),
     });
     const router = renderAt("/");
-    setSessionNavigator((to, options) => void router.navigate(to, { replace: options?.replace ?? false }));
     expect(await screen.findByRole("heading", { name: "Choose how you want to continue" }, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getByText("Signed in as ada@demo.test")).toBeTruthy();
     fireEvent.click(await screen.findByRole("button", { name: "Join workspace" }));

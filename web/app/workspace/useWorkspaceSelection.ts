@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from "react";
 import { useSearchParams } from "react-router-dom";
 import { getRealtimeClient } from "../../api/realtime";
+import { routerAddress } from "../../api/session/navigation";
 import { requestMessageJump } from "../../messaging/messageJump";
 import { decideChannelSelection, fallbackChannel, parseView, type WorkspaceView } from "./channelSelection";
 import { openFrameDialog } from "./frameDialogs";
@@ -38,12 +39,14 @@ export function useWorkspaceSelection({ token, userId, accessible, transitioning
   const view = parseView(params.get("view"));
   const boardId = params.get("boardId") || null;
 
-  // The workspace page's own address changes replace the history entry.
+  // The workspace page's own address changes replace the history entry. They
+  // edit the address the router is heading to, which may be newer than the
+  // rendered one (another change still waiting for the route's loader).
   const change = useCallback(
     (next: ParamChange) =>
       setParams(
         (previous) => {
-          const updated = new URLSearchParams(previous);
+          const updated = new URLSearchParams(routerAddress()?.search ?? previous);
           for (const [key, value] of Object.entries(next)) {
             if (value === null) updated.delete(key);
             else updated.set(key, value);

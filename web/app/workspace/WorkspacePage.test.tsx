@@ -228,7 +228,7 @@ describe("workspace page", () => {
         Response.json({ invitations: [{ token: "inv-1", organizationName: "Orbit Labs", inviterName: "Grace Hopper", expiresInDays: 3 }] }),
       "/main/invitations/accept": () => Response.json({ token: joined, orgId: "org-o" }),
     });
-    const router = renderAt("/");
+    renderAt("/");
     expect(await screen.findByRole("heading", { name: "Choose how you want to continue" }, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getByText("Signed in as ada@demo.test")).toBeTruthy();
     fireEvent.click(await screen.findByRole("button", { name: "Join workspace" }));

@@ -93,9 +93,17 @@ constexpr const char* kScript = R"JS(
   for (let round = 0; round < 2; round += 1) {
     const answersBefore = olderAnswers;
     scroller.scrollTop = 0;
-    await new Promise((resolve) => requestAnimationFrame(resolve));
     const top = () => scroller.getBoundingClientRect().top;
-    const reading = [...document.querySelectorAll("[data-message-id]")].find((item) => item.getBoundingClientRect().bottom > top());
+    // The message at the top of the view. Right after the jump the list may still draw
+    // the rows of the old position, far below the view: those are not being read.
+    const inView = () => {
+      const bottom = scroller.getBoundingClientRect().bottom;
+      return [...document.querySelectorAll("[data-message-id]")].find((item) => {
+        const box = item.getBoundingClientRect();
+        return box.bottom > top() && box.top < bottom;
+      });
+    };
+    const reading = await until("a message in view at the top", inView);
     const readingId = reading.getAttribute("data-message-id");
     const offset = reading.getBoundingClientRect().top - top();
     await until("an older page", () => olderAnswers > answersBefore, 30000);
@@ -105,7 +113,10 @@ constexpr const char* kScript = R"JS(
     // the two, so the place is read once it has held still for a few frames.
     const shiftNow = () => {
       const drawn = document.querySelector(`[data-message-id="${readingId}"]`);
-      return drawn ? Math.round(drawn.getBoundingClientRect().top - top() - offset) : "not drawn";
+      if (drawn) return Math.round(drawn.getBoundingClientRect().top - top() - offset);
+      const shown = inView();
+      return "not drawn; at " + Math.round(scroller.scrollTop) + " of " + scroller.scrollHeight + ", in view " +
+        (shown ? shown.getAttribute("data-message-id") : "nothing");
     };
     await new Promise((resolve) => setTimeout(resolve, 500));
     let shift = shiftNow();

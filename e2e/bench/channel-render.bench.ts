@@ -39,12 +39,19 @@ async function signedIn(browser: Browser, email: string): Promise<Page> {
   return page;
 }
 
+interface OpenTiming {
+  /** Click to the newest message painted. */
+  total: number;
+  /** Click to the end of the channel's bootstrap answer; null when none was asked for (from the cache). */
+  answered: number | null;
+}
+
 /** Clicks a channel and answers the milliseconds until `newestId` is on screen and painted. */
-async function timeOpen(page: Page, name: string, newestId: string): Promise<number> {
+async function timeOpen(page: Page, name: string, newestId: string): Promise<OpenTiming> {
   await channelButton(page, name).waitFor();
   return page.evaluate(
     ({ channelName, newest }) =>
-      new Promise<number>((resolve, reject) => {
+      new Promise<OpenTiming>((resolve, reject) => {
         const button = [...document.querySelectorAll("button")].find((candidate) => {
           // The name without the unread badge, which is hidden from the accessible name.
           const named = candidate.cloneNode(true) as HTMLElement;
@@ -57,7 +64,13 @@ async function timeOpen(page: Page, name: string, newestId: string): Promise<num
           if (document.querySelector(`[data-message-id="${newest}"]`)) {
             // This check runs in an animation frame and the frame paints right after it: a task
             // queued now runs once that paint is done (two more frames would count 33 ms too many).
-            setTimeout(() => resolve(performance.now() - start), 0);
+            setTimeout(() => {
+              const total = performance.now() - start;
+              const answer = (performance.getEntriesByType("resource") as PerformanceResourceTiming[]).find(
+                (entry) => entry.name.includes("/bootstrap") && entry.startTime >= start,
+              );
+              resolve({ total, answered: answer ? answer.responseEnd - start : null });
+            }, 0);
           } else if (performance.now() - start > 60_000) reject(new Error("the channel did not show in 60 s"));
           else requestAnimationFrame(check);
         };
@@ -137,18 +150,28 @@ test("channel view with 5,000 messages", async ({ browser }) => {
   );
 
   const firstOpen: number[] = [];
+  const answered: number[] = [];
   const reopen: number[] = [];
   for (let run = 0; run < runs; run += 1) {
     // A fresh document has an empty message cache; it opens on general, not on history.
     await reader.goto(`/?channelId=${general}`);
     await composer(reader, "general").waitFor();
-    firstOpen.push(await timeOpen(reader, "history", newestId));
+    const open = await timeOpen(reader, "history", newestId);
+    firstOpen.push(open.total);
+    if (open.answered !== null) answered.push(open.answered);
     await plainOpen(reader, "general");
-    reopen.push(await timeOpen(reader, "history", newestId));
+    reopen.push((await timeOpen(reader, "history", newestId)).total);
   }
   const shown = await reader.evaluate(() => document.querySelectorAll("[data-message-id]").length);
   console.log(`channel-render: message rows in the document after opening: ${shown} (of ${messages.length} loaded)`);
   report(`open the channel with ${messages.length} messages (click to painted)`, firstOpen);
+  // The bootstrap answer comes through the test browser's request routing (the whole
+  // history, several megabytes, over the browser's control connection): how much of the
+  // figure above is spent before the interface holds the answer.
+  if (answered.length === firstOpen.length) {
+    report("  of which until the bootstrap answer was in (test routing)", answered);
+    report("  of which from the answer to painted (the interface)", firstOpen.map((total, run) => total - answered[run]!));
+  }
   report(`reopen it from the cache (click to painted)`, reopen);
 
   // Reading the whole history: from the newest to the oldest a screen per frame and back,

@@ -1,4 +1,5 @@
 import { Plus } from "lucide-react";
+import { memo } from "react";
 import { cn } from "../ui/cn";
 import { Tooltip } from "../ui/Tooltip";
 import logoMark from "../../assets/logo-mark.svg";
@@ -15,7 +16,9 @@ export interface OrganizationRailProps {
   className?: string;
 }
 
-export function OrganizationRail({ activeOrgId, compact = false, className }: OrganizationRailProps) {
+// The rail changes with the organizations only: a channel switch re-renders the page
+// around it and must not redraw its tiles and tooltips.
+export const OrganizationRail = memo(function OrganizationRail({ activeOrgId, compact = false, className }: OrganizationRailProps) {
   const orgs = useWorkspace((state) => state.orgs);
   return (
     <nav
@@ -59,4 +62,4 @@ export function OrganizationRail({ activeOrgId, compact = false, className }: Or
       <ProfileMenu />
     </nav>
   );
-}
+});

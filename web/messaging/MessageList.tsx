@@ -40,6 +40,11 @@ const LIST_PADDING_END = 8;
 
 type ListVirtualizer = Virtualizer<HTMLDivElement, HTMLDivElement>;
 
+// Each conversation gets its own list, which starts out as large as the last one was:
+// the first drawing of a channel then already places its rows at their width.
+let lastListRect: { width: number; height: number } | null = null;
+const initialListRect = () => lastListRect ?? { width: 0, height: typeof window === "undefined" ? 800 : window.innerHeight };
+
 // Before the scroller is laid out (or where nothing is, as in a test document) the list
 // takes itself as one window tall, so the first drawing already holds rows.
 const observeListRect: typeof observeElementRect<HTMLDivElement> = (instance, callback) =>
@@ -47,11 +52,6 @@ const observeListRect: typeof observeElementRect<HTMLDivElement> = (instance, ca
     lastListRect = rect.height > 0 ? rect : { width: rect.width, height: typeof window === "undefined" ? 800 : window.innerHeight };
     callback(lastListRect);
   });
-
-// Each conversation gets its own list, which starts out as large as the last one was:
-// the first drawing of a channel then already places its rows at their width.
-let lastListRect: { width: number; height: number } | null = null;
-const initialListRect = () => lastListRect ?? { width: 0, height: typeof window === "undefined" ? 800 : window.innerHeight };
 
 // A conversation opens at its newest message, so the list's first drawing is of the rows
 // at the end (the exact place follows once the header is measured): drawing the top rows

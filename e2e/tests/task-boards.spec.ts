@@ -131,8 +131,16 @@ test("a keyboard drag survives a reload", async ({ browser }) => {
   await openBoard(ada.page, board.boardId);
   const moves = ada.page.waitForResponse((answer) => answer.url().endsWith(`/task-cards/${board.cards.First}/move`));
   await tile(ada.page, "First").focus();
+  // A keyboard user sees each step before the next key: the drag listens for its keys
+  // only from the task after the one that started it, and a move shows after a drawing.
+  const settled = () => ada.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
   await ada.page.keyboard.press("Space");
+  await expect(tile(ada.page, "First")).toHaveAttribute("aria-pressed", "true");
+  await settled();
+  // Picked up and not moved, the card is over its own place: nothing has shifted yet.
+  await expect.poll(() => tile(ada.page, "Second").evaluate((element) => getComputedStyle(element).transform)).toMatch(/^(none|matrix\(1, 0, 0, 1, 0, 0\))$/);
   await ada.page.keyboard.press("ArrowDown");
+  await settled();
   await ada.page.keyboard.press("Space");
   expect((await moves).status()).toBe(200);
   await expect.poll(() => titlesIn(ada.page, "Queue")).toEqual(["Second", "First", "Third"]);

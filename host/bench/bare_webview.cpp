@@ -121,6 +121,12 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1100, 900);
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+  // The desktop host turns these on for calls; with this set, the bare window matches it.
+  if (const char* media = std::getenv("CORVANE_BENCH_MEDIA"); media && std::string(media) == "1") {
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_webrtc(settings, TRUE);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &bench);
   if (argc > 1) {

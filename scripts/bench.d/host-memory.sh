@@ -73,8 +73,13 @@ mib() { awk -v k="$1" 'BEGIN { if (k == "NA") print "NA"; else printf "%.1f", k 
 host=$(CORVANE_START_PATH=/login CORVANE_TEST_SCRIPT="$script" measure 'test script result: ' "$hooks_host")
 bench_web_data bare
 bare_result=$(measure '^script result: ' "$bare" "$origin/login" "$bench_tmp/open-history.js")
+# The host turns on media capture and WebRTC for calls; the same window with those on.
+bench_web_data bare-media
+media_result=$(CORVANE_BENCH_MEDIA=1 measure '^script result: ' "$bare" "$origin/login" "$bench_tmp/open-history.js")
 
 read -r host_kib host_parts <<<"$host"
 read -r bare_kib bare_parts <<<"$bare_result"
 echo "host-memory: corvane with #history (5,000 messages) open, scrolled to the top and back: PSS $(mib "$host_kib") MiB  [MiB per process: ${host_parts:-}]"
 echo "host-memory: bare WebKitGTK window, same interface from the service, same steps: PSS $(mib "$bare_kib") MiB  [MiB per process: ${bare_parts:-}]"
+read -r media_kib media_parts <<<"$media_result"
+echo "host-memory: the same bare window with media capture and WebRTC on, as the host has them for calls: PSS $(mib "$media_kib") MiB  [MiB per process: ${media_parts:-}]"

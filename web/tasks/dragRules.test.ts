@@ -34,6 +34,13 @@ describe("card collision", () => {
     expect(over).toBe("c2");
   });
 
+  it("a card picked up by keyboard and not moved is over its own place", () => {
+    const own = { left: 8, top: 40, width: 256, height: 60 };
+    expect(cardCollision({ areas, draggedId: "c1", draggedRect: own, pointer: null, lastTarget: null })).toBe("c1");
+    // One step down lands on the next card's place.
+    expect(cardCollision({ areas, draggedId: "c1", draggedRect: { ...own, top: 108 }, pointer: null, lastTarget: "c1" })).toBe("c2");
+  });
+
   it("over nothing keeps the last target", () => {
     const over = cardCollision({ areas, draggedId: "c1", draggedRect: { left: 900, top: 900, width: 256, height: 60 }, pointer: { x: 950, y: 950 }, lastTarget: "l2" });
     expect(over).toBe("l2");
@@ -47,13 +54,23 @@ describe("card placement", () => {
     ["between two cards", { kind: "card", id: "c4" }, false, { listId: "l2", position: 1536, index: 1 }],
     ["onto an empty list", { kind: "list", id: "l3" }, false, { listId: "l3", position: 1024, index: 0 }],
     ["onto its own list: the end", { kind: "list", id: "l1" }, false, { listId: "l1", position: 3072, index: 1 }],
+    ["over its own place: where it stands", { kind: "card", id: "c1" }, false, { listId: "l1", position: 1024, index: 0 }],
   ] as const)("%s", (_name, over, after, expected) => {
     expect(placeCard(board, "c1", over, after)).toEqual(expected);
   });
 
-  it("has no placement over itself or something unknown", () => {
-    expect(placeCard(board, "c1", { kind: "card", id: "c1" }, false)).toBeNull();
+  it("has no placement over something unknown", () => {
     expect(placeCard(board, "c1", { kind: "list", id: "elsewhere" }, false)).toBeNull();
+    expect(placeCard(board, "c1", { kind: "card", id: "gone" }, false)).toBeNull();
+  });
+
+  it("over its own place after a hover took it to another list, it stays there", () => {
+    const hovered = {
+      ...board,
+      cards: { ...board.cards, c1: card("c1", "l2", 3072) },
+      cardIdsByList: { l1: ["c2"], l2: ["c3", "c4", "c1"], l3: [] },
+    };
+    expect(placeCard(hovered, "c1", { kind: "card", id: "c1" }, false)).toEqual({ listId: "l2", position: 3072, index: 2 });
   });
 
   it("dropped onto a card of its own list it goes after it when it stood before", () => {

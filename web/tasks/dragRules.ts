@@ -68,7 +68,11 @@ export interface CardCollisionInput {
 
 /** The area a dragged card is over (a card or a list id), else the last one found. */
 export function cardCollision({ areas, draggedId, draggedRect, pointer, lastTarget }: CardCollisionInput): string | null {
-  const candidates = areas.filter((area) => area.id !== draggedId);
+  // A keyboard drag moves the card from place to place, so its own place counts too: picked
+  // up and not yet moved, it is over itself and nothing around it shifts. Under a pointer
+  // its own place does not count: after a hover took it to another list, that place can
+  // come to lie under the pointer and would hold it there.
+  const candidates = pointer ? areas.filter((area) => area.id !== draggedId) : areas;
   let first: DropArea | undefined;
   if (pointer) {
     first = candidates
@@ -119,10 +123,17 @@ export interface CardPlacement {
 
 type Board = Pick<TaskEntities, "cards" | "lists" | "cardIdsByList">;
 
-/** Where a dropped or hovering card goes: before (or after) a card, or at the end of a list. */
+/**
+ * Where a dropped or hovering card goes: before (or after) a card, or at the end of a list.
+ * Over its own place it stays where it stands now (in the list a hover may have taken it to).
+ */
 export function placeCard(board: Board, cardId: string, over: OverItem | null, after: boolean): CardPlacement | null {
   const card = board.cards[cardId];
   if (!card || !over) return null;
+  if (over.kind === "card" && over.id === cardId) {
+    const index = (board.cardIdsByList[card.listId] ?? []).indexOf(cardId);
+    return index < 0 ? null : { listId: card.listId, position: card.position, index };
+  }
   let listId: string;
   let ids: string[];
   let index: number;

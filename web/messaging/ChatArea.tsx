@@ -107,7 +107,6 @@ export function ChatArea({
       <section aria-label={conversationLabel(channel)} className="flex min-w-0 flex-1 flex-col bg-surface">
         <MessageOperationsContext.Provider value={operationsScope}>
           <MessageList
-            key={channel.id}
             store={store}
             channelId={channel.id}
             messages={messages}

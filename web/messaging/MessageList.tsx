@@ -40,24 +40,12 @@ const LIST_PADDING_END = 8;
 
 type ListVirtualizer = Virtualizer<HTMLDivElement, HTMLDivElement>;
 
-// Each conversation gets its own list, which starts out as large as the last one was:
-// the first drawing of a channel then already places its rows at their width.
-let lastListRect: { width: number; height: number } | null = null;
-const initialListRect = () => lastListRect ?? { width: 0, height: typeof window === "undefined" ? 800 : window.innerHeight };
-
 // Before the scroller is laid out (or where nothing is, as in a test document) the list
 // takes itself as one window tall, so the first drawing already holds rows.
 const observeListRect: typeof observeElementRect<HTMLDivElement> = (instance, callback) =>
-  observeElementRect(instance, (rect) => {
-    lastListRect = rect.height > 0 ? rect : { width: rect.width, height: typeof window === "undefined" ? 800 : window.innerHeight };
-    callback(lastListRect);
-  });
-
-// A conversation opens at its newest message, so the list's first drawing is of the rows
-// at the end (the exact place follows once the header is measured): drawing the top rows
-// first and swapping them for the bottom ones would cost a second build and a frame.
-const startAtEnd = (instance: ListVirtualizer) =>
-  Math.max(0, instance.options.scrollMargin + instance.getTotalSize() - (instance.scrollRect ?? initialListRect()).height);
+  observeElementRect(instance, (rect) =>
+    callback(rect.height > 0 ? rect : { width: rect.width, height: typeof window === "undefined" ? 800 : window.innerHeight }),
+  );
 
 /** Measures a drawn row and keeps its height by row key and list width. */
 function measureRow(element: HTMLDivElement, entry: ResizeObserverEntry | undefined, instance: ListVirtualizer): number {
@@ -144,10 +132,6 @@ export function MessageList(props: MessageListProps) {
   const getScrollElement = useCallback(() => scrollerRef.current, []);
   const virtualizer: ListVirtualizer = useVirtualizer<HTMLDivElement, HTMLDivElement>({
     count: loading || error ? 0 : rows.length,
-    // Off until the messages are there, so the start at the end is taken with them.
-    enabled: !loading && !error,
-    initialRect: initialListRect(),
-    initialOffset: startAtEnd,
     getScrollElement,
     estimateSize,
     getItemKey,

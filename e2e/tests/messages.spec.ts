@@ -4,6 +4,7 @@ import {
   expectAuthenticated,
   joinAs,
   closeMembers,
+  composer,
   messageItems,
   messageWithText,
   openChannel,
@@ -135,6 +136,22 @@ test("scrolling to the top of a long channel loads older pages and keeps the rea
   const secondBefore = Number(olderRequests[1]!.searchParams.get("beforeSeq"));
   expect(firstBefore).toBeGreaterThan(0);
   expect(secondBefore).toBeLessThan(firstBefore);
+});
+
+test("the newest message stays in full view while the composer grows with the reader's lines", async ({ page }) => {
+  await openWorkspace(page, demo.ada, "Demo Co");
+  await openChannel(page, "history");
+  const newest = messageItems(page).last();
+  await expect(newest).toBeInViewport({ ratio: 1 });
+  const field = composer(page, "history");
+  const before = (await field.boundingBox())?.height ?? 0;
+  await field.click();
+  for (let line = 1; line <= 4; line += 1) {
+    await field.press("Shift+Enter");
+    await field.pressSequentially(`line ${line}`);
+  }
+  await expect.poll(async () => (await field.boundingBox())?.height ?? 0).toBeGreaterThan(before + 40);
+  await expect(newest).toBeInViewport({ ratio: 1 });
 });
 
 test("a send that fails while the service is down shows Retry, and Retry delivers it exactly once", async ({ browser }) => {

@@ -164,6 +164,32 @@ export function useChannelScroll(input: ChannelScrollInput): void {
     if (isNearBottom(element)) toBottom.current(false);
   }, [messageCount, loading, loadingOlder, scrollerRef]);
 
+  // The view itself changing size (the composer below it being set up, or growing as the
+  // reader types, or the window) keeps a reader who was at the newest message there.
+  const following = useRef({ atBottom: false, held, loadingOlder });
+  following.current.held = held;
+  following.current.loadingOlder = loadingOlder;
+  useEffect(() => {
+    const element = scrollerRef.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const state = following.current;
+    state.atBottom = isNearBottom(element);
+    const onScroll = () => {
+      state.atBottom = isNearBottom(element);
+    };
+    const observer = new ResizeObserver(() => {
+      if (state.atBottom && !state.held && !state.loadingOlder && !savedScroll.current && !isNearBottom(element, 1)) {
+        toBottom.current(false);
+      }
+    });
+    element.addEventListener("scroll", onScroll, { passive: true });
+    observer.observe(element);
+    return () => {
+      element.removeEventListener("scroll", onScroll);
+      observer.disconnect();
+    };
+  }, [scrollerRef, channelId]);
+
   // Re-created after each load so a sentinel that stayed in view counts as a new sighting.
   useEffect(() => {
     const root = scrollerRef.current;

@@ -52,7 +52,9 @@ test("Ctrl+K from the composer finds a word deep in the history and opens it lit
   await expect(page).toHaveURL(new RegExp(`channelId=${history}`));
   const lit = page.locator('[data-message-id][data-highlighted="true"]');
   await expect(lit).toContainText("(#1234)");
-  await expect(lit).toBeInViewport();
+  // The light lasts two seconds; the message itself stays in view after it.
+  const found = page.locator("[data-message-id]").filter({ hasText: "(#1234)" });
+  await expect(found).toBeInViewport();
 
   // Ada reads leadership: its message is found there.
   await searchMessages(page, "budget review");
@@ -73,7 +75,7 @@ test("Ctrl+K from the composer finds a word deep in the history and opens it lit
   await page.keyboard.press("Enter");
   await expect(page).toHaveURL(new RegExp(`channelId=${history}`));
   await expect(lit).toContainText("(#1234)");
-  await expect(lit).toBeInViewport();
+  await expect(found).toBeInViewport();
 });
 
 test("linus's search never shows leadership's messages", async ({ page }) => {

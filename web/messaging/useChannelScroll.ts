@@ -166,19 +166,16 @@ export function useChannelScroll(input: ChannelScrollInput): void {
 
   // The view itself changing size (the composer below it being set up, or growing as the
   // reader types, or the window) keeps a reader who was at the newest message there.
-  const following = useRef({ atBottom: false, held, loadingOlder });
-  following.current.held = held;
-  following.current.loadingOlder = loadingOlder;
   useEffect(() => {
     const element = scrollerRef.current;
     if (!element || typeof ResizeObserver === "undefined") return;
-    const state = following.current;
-    state.atBottom = isNearBottom(element);
+    let atBottom = isNearBottom(element);
     const onScroll = () => {
-      state.atBottom = isNearBottom(element);
+      atBottom = isNearBottom(element);
     };
     const observer = new ResizeObserver(() => {
-      if (state.atBottom && !state.held && !state.loadingOlder && !savedScroll.current && !isNearBottom(element, 1)) {
+      const { held: jumping, loadingOlder: paging } = anchors.current;
+      if (atBottom && !jumping && !paging && !savedScroll.current && !isNearBottom(element, 1)) {
         toBottom.current(false);
       }
     });

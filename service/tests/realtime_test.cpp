@@ -375,7 +375,9 @@ TEST(Realtime, SlowConsumerIsDroppedWhileOthersKeepUp) {
   hub.setLimits(limits);
   auto channel = createChannel(s, kDemoCo, true, {});
 
-  WsClient fast(server.port()), slow(server.port());
+  // The paused reader's small receive buffer keeps what waits in the kernel,
+  // and so what it must read through before it sees the close, short.
+  WsClient fast(server.port()), slow(server.port(), "", 64 * 1024);
   for (auto* c : {&fast, &slow}) {
     c->authenticate(server.login("linus@demo.test"));
     c->send({{"type", "join"}, {"channelId", channel}});
@@ -386,7 +388,7 @@ TEST(Realtime, SlowConsumerIsDroppedWhileOthersKeepUp) {
 
   const std::string payload(128 * 1024, 'x');
   int sent = 0;
-  // Loopback buffers absorb some megabytes before the backlog starts to grow.
+  // The kernel buffers on both sides absorb some data before the backlog grows.
   while (hub.openConnections() == 2 && sent < 1000) {
     realtime::publishToChannel(s, channel, {{"type", "message-edited"}, {"channelId", channel}, {"n", sent}, {"text", payload}});
     ++sent;
@@ -396,7 +398,9 @@ TEST(Realtime, SlowConsumerIsDroppedWhileOthersKeepUp) {
   }
   EXPECT_EQ(hub.openConnections(), 1u) << "after " << sent << " events";
   slow.resumeReading();
-  EXPECT_TRUE(slow.waitClose(std::chrono::seconds(10)));
+  // Only a guard against hanging: on a loaded machine the backlog still
+  // takes a while to read.
+  EXPECT_TRUE(slow.waitClose(std::chrono::seconds(60)));
   fast.send({{"type", "join"}, {"channelId", channel}});
   EXPECT_TRUE(fast.waitFor("joined"));
 }

@@ -14,7 +14,13 @@ using nlohmann::json;
 
 namespace {
 void handshake(websocket::stream<beast::tcp_stream>& ws, unsigned short port, const std::string& origin,
-               websocket::response_type& res, beast::error_code& ec) {
+               int receiveBuffer, websocket::response_type& res, beast::error_code& ec) {
+  if (receiveBuffer > 0) {
+    // Set before connecting, so the window offered to the server is small too.
+    auto& socket = beast::get_lowest_layer(ws).socket();
+    socket.open(net::ip::tcp::v4());
+    socket.set_option(net::socket_base::receive_buffer_size(receiveBuffer));
+  }
   beast::get_lowest_layer(ws).connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
   if (!origin.empty()) {
     ws.set_option(websocket::stream_base::decorator(
@@ -24,10 +30,10 @@ void handshake(websocket::stream<beast::tcp_stream>& ws, unsigned short port, co
 }
 }  // namespace
 
-WsClient::WsClient(unsigned short port, const std::string& origin) : ws_(ioc_) {
+WsClient::WsClient(unsigned short port, const std::string& origin, int receiveBuffer) : ws_(ioc_) {
   websocket::response_type res;
   beast::error_code ec;
-  handshake(ws_, port, origin, res, ec);
+  handshake(ws_, port, origin, receiveBuffer, res, ec);
   if (ec) throw std::runtime_error("websocket handshake failed: " + ec.message());
   ws_.text(true);
   work_.emplace(net::make_work_guard(ioc_));

@@ -31,7 +31,9 @@ class WsClient {
   static constexpr Ms kWait{5000};
 
   // Connects and completes the handshake; throws when the upgrade is refused.
-  explicit WsClient(unsigned short port, const std::string& origin = "");
+  // A non-zero `receiveBuffer` fixes the socket's kernel receive buffer, so a
+  // paused reader backs up after kilobytes rather than megabytes.
+  explicit WsClient(unsigned short port, const std::string& origin = "", int receiveBuffer = 0);
   ~WsClient();
   WsClient(const WsClient&) = delete;
   WsClient& operator=(const WsClient&) = delete;

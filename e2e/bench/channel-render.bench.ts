@@ -3,8 +3,9 @@ import { channelButton, channelId, composer } from "../support/chat";
 import { demo, openWorkspace } from "../support/demo";
 import { reportMs, seqOf, wholeHistory } from "./benchFigures";
 
-// Figures for the channel view with a long history: how long the open channel
-// takes to show 5,000 loaded messages, how many rows that puts in the document,
+// Figures for the channel view with a long history: how long the channel takes
+// to open as the service serves it (its newest page) and with all 5,000 messages
+// loaded at once, how many rows that puts in the document,
 // whether scrolling through them all runs a long task, how long one live message
 // and one older page take to show.
 
@@ -132,6 +133,53 @@ async function timePrepend(page: Page): Promise<number> {
   );
 }
 
+/** Posts `runs` messages as `writer` into the channel `reader` has open and reports how fast each shows. */
+async function timeLive(reader: Page, writer: Page, channel: string, suffix: string): Promise<void> {
+  const frameToPaint: number[] = [];
+  const postToPaint: number[] = [];
+  for (let run = 0; run < runs; run += 1) {
+    const marker = `live message ${run} ${Date.now().toString(36)}`;
+    const painted = reader.evaluate(
+      (text) =>
+        new Promise<{ frameToPaint: number; paintedAt: number }>((resolve, reject) => {
+          const frames = (window as unknown as { __benchFrames: { at: number; data: string }[] }).__benchFrames;
+          const deadline = performance.now() + 30_000;
+          const check = () => {
+            const item = [...document.querySelectorAll("[data-message-id]")].at(-1);
+            if (item?.textContent?.includes(text)) {
+              setTimeout(() => {
+                const frame = frames.find((entry) => entry.data.includes(text));
+                const now = performance.now();
+                resolve({ frameToPaint: frame ? now - frame.at : Number.NaN, paintedAt: Date.now() });
+              }, 0);
+            } else if (performance.now() > deadline) reject(new Error("the live message did not show in 30 s"));
+            else requestAnimationFrame(check);
+          };
+          requestAnimationFrame(check);
+        }),
+      marker,
+    );
+    const sentAt = await writer.evaluate(
+      async ({ channel: target, text }) => {
+        const at = Date.now();
+        const answer = await fetch(`/chat/channels/${target}/messages`, {
+          method: "POST",
+          headers: { Authorization: `Bearer ${localStorage.getItem("token")}`, "Content-Type": "application/json" },
+          body: JSON.stringify({ text: `<p>${text}</p>` }),
+        });
+        if (!answer.ok) throw new Error(`posting answered ${answer.status}`);
+        return at;
+      },
+      { channel, text: marker },
+    );
+    const result = await painted;
+    frameToPaint.push(result.frameToPaint);
+    postToPaint.push(result.paintedAt - sentAt);
+  }
+  report(`append one live message${suffix} (socket frame to painted)`, frameToPaint);
+  report(`append one live message${suffix} (other member's post to painted)`, postToPaint);
+}
+
 test("channel view with 5,000 messages", async ({ browser }) => {
   const reader = await signedIn(browser, demo.ada);
   const writer = await signedIn(browser, demo.linus);
@@ -142,8 +190,24 @@ test("channel view with 5,000 messages", async ({ browser }) => {
   const newestId = String(newest.id);
   console.log(`channel-render: messages in the channel: ${messages.length}`);
 
-  // The bootstrap answers the whole history at once, as the service's own records,
-  // so that the first showing already holds every message.
+  // First as a reader meets the channel: the service answers its newest page and
+  // older ones follow only when scrolled to.
+  const servedOpen: number[] = [];
+  const servedReopen: number[] = [];
+  for (let run = 0; run < runs; run += 1) {
+    await reader.goto(`/?channelId=${general}`);
+    await composer(reader, "general").waitFor();
+    servedOpen.push((await timeOpen(reader, "history", newestId)).total);
+    await plainOpen(reader, "general");
+    servedReopen.push((await timeOpen(reader, "history", newestId)).total);
+  }
+  const served = await reader.evaluate(() => document.querySelectorAll("[data-message-id]").length);
+  console.log(`channel-render: message rows in the document after opening as served: ${served}`);
+  report(`open the channel as the service serves it, its newest page (click to painted)`, servedOpen);
+  report(`reopen it from the cache as served (click to painted)`, servedReopen);
+
+  // Then the worst case: the bootstrap answers the whole history at once, as the
+  // service's own records, so that the first showing already holds every message.
   const snapshot = JSON.stringify({ messages, hasMore: false, latestSeq: seqOf(newest), oldestSeq: 1 });
   await reader.route(`**/chat/channels/${history}/bootstrap`, (route) =>
     route.fulfill({ status: 200, contentType: "application/json", body: snapshot }),
@@ -211,49 +275,7 @@ test("channel view with 5,000 messages", async ({ browser }) => {
   report("scroll through the whole history and back (longest task)", longest);
   console.log(`channel-render: tasks over 50 ms while scrolling, per run: ${over50.join(", ")}`);
 
-  const frameToPaint: number[] = [];
-  const postToPaint: number[] = [];
-  for (let run = 0; run < runs; run += 1) {
-    const marker = `live message ${run} ${Date.now().toString(36)}`;
-    const painted = reader.evaluate(
-      (text) =>
-        new Promise<{ frameToPaint: number; paintedAt: number }>((resolve, reject) => {
-          const frames = (window as unknown as { __benchFrames: { at: number; data: string }[] }).__benchFrames;
-          const deadline = performance.now() + 30_000;
-          const check = () => {
-            const item = [...document.querySelectorAll("[data-message-id]")].at(-1);
-            if (item?.textContent?.includes(text)) {
-              setTimeout(() => {
-                const frame = frames.find((entry) => entry.data.includes(text));
-                const now = performance.now();
-                resolve({ frameToPaint: frame ? now - frame.at : Number.NaN, paintedAt: Date.now() });
-              }, 0);
-            } else if (performance.now() > deadline) reject(new Error("the live message did not show in 30 s"));
-            else requestAnimationFrame(check);
-          };
-          requestAnimationFrame(check);
-        }),
-      marker,
-    );
-    const sentAt = await writer.evaluate(
-      async ({ channel, text }) => {
-        const at = Date.now();
-        const answer = await fetch(`/chat/channels/${channel}/messages`, {
-          method: "POST",
-          headers: { Authorization: `Bearer ${localStorage.getItem("token")}`, "Content-Type": "application/json" },
-          body: JSON.stringify({ text: `<p>${text}</p>` }),
-        });
-        if (!answer.ok) throw new Error(`posting answered ${answer.status}`);
-        return at;
-      },
-      { channel: history, text: marker },
-    );
-    const result = await painted;
-    frameToPaint.push(result.frameToPaint);
-    postToPaint.push(result.paintedAt - sentAt);
-  }
-  report("append one live message (socket frame to painted)", frameToPaint);
-  report("append one live message (other member's post to painted)", postToPaint);
+  await timeLive(reader, writer, history, "");
 
   // Reading back through history: the channel holds all but its oldest page, and
   // scrolling to the top brings that page in above the 5,000 already shown.
@@ -273,4 +295,12 @@ test("channel view with 5,000 messages", async ({ browser }) => {
     prepend.push(await timePrepend(reader));
   }
   report(`prepend an older page of ${olderPage} above ${latest.length} messages (answer to painted)`, prepend);
+
+  // A live message into the channel as served (its newest page loaded).
+  await reader.unroute(`**/chat/channels/${history}/bootstrap`);
+  await reader.goto(`/?channelId=${general}`);
+  await composer(reader, "general").waitFor();
+  await plainOpen(reader, "history");
+  await composer(reader, "history").waitFor();
+  await timeLive(reader, writer, history, " as served");
 });

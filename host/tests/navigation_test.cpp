@@ -99,5 +99,18 @@ TEST(Navigation, OriginsOfConfiguredAddresses) {
   EXPECT_TRUE(is_in_window_page("https://api.corvane.example/payments-sandbox/checkout/1", pages));
 }
 
+TEST(Navigation, LoggedAddressesLeaveOutQueriesFragmentsAndUserInformation) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"corvane://app/?inviteToken=secret", "corvane://app/"},
+      {"corvane://app/payment-verification?session_id=cs_1#top", "corvane://app/payment-verification"},
+      {"corvane://app#token", "corvane://app"},
+      {"https://ada:pw@example.com/a?b=c", "https://example.com/a"},
+      {"https://ada@example.com", "https://example.com"},
+      {"https://example.com/@people", "https://example.com/@people"},
+      {"", ""},
+  };
+  for (const auto& [uri, logged] : cases) EXPECT_EQ(loggable_address(uri), logged) << uri;
+}
+
 }  // namespace
 }  // namespace corvane

@@ -22,7 +22,7 @@ function PendingRow({ entry, disabled, onRemove }: { entry: PendingUpload; disab
     <li className="flex flex-col gap-1 rounded-md border border-hair p-2 text-sm" data-status={entry.status}>
       <div className="flex items-center gap-2">
         {entry.status === "uploading" ? (
-          <Loader2 aria-label="Uploading" className="size-4 shrink-0 animate-spin text-ink-muted" strokeWidth={1.75} />
+          <Loader2 aria-label="Uploading" className="size-4 shrink-0 animate-spin text-ink-muted motion-reduce:animate-none" strokeWidth={1.75} />
         ) : entry.status === "success" ? (
           <Check aria-label="Uploaded" className="size-4 shrink-0 text-success" strokeWidth={1.75} />
         ) : (
@@ -96,7 +96,7 @@ export function DetailsAttachments({ token, cardId, details, controller }: Detai
             onClick={() => void upload()}
             className="inline-flex h-8 items-center gap-1.5 self-start rounded-md bg-accent px-3 text-sm font-medium text-ink-inverse disabled:opacity-50"
           >
-            {uploading ? <Loader2 className="size-4 animate-spin" strokeWidth={1.75} /> : <Upload className="size-4" strokeWidth={1.75} />}
+            {uploading ? <Loader2 className="size-4 animate-spin motion-reduce:animate-none" strokeWidth={1.75} /> : <Upload className="size-4" strokeWidth={1.75} />}
             Upload
           </button>
         </div>

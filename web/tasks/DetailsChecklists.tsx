@@ -45,7 +45,7 @@ function ItemRow({ item, shared, locked }: { item: ChecklistItem; shared: Shared
   return (
     <li className="group flex items-center gap-2 text-sm">
       {saving ? (
-        <Loader2 aria-label="Saving checklist item" className="size-4 animate-spin" strokeWidth={1.75} />
+        <Loader2 aria-label="Saving checklist item" className="size-4 animate-spin motion-reduce:animate-none" strokeWidth={1.75} />
       ) : (
         <input
           type="checkbox"
@@ -114,7 +114,7 @@ function ChecklistBlock({ checklist, shared }: { checklist: Checklist; shared: S
       <div className="flex items-center gap-2 text-xs text-ink-muted">
         {saving ? (
           <span className="inline-flex items-center gap-1">
-            <Loader2 className="size-3 animate-spin" strokeWidth={1.75} /> Saving
+            <Loader2 className="size-3 animate-spin motion-reduce:animate-none" strokeWidth={1.75} /> Saving
           </span>
         ) : (
           <span>{percent}%</span>
@@ -174,7 +174,7 @@ export function DetailsChecklists({ details, ...shared }: Shared & { details: Ca
         <button type="button" disabled={creating} onClick={() => void add()} className="inline-flex h-8 items-center gap-1 rounded-md border border-hair px-2.5 text-sm hover:bg-accent-soft disabled:opacity-60">
           {creating ? (
             <>
-              <Loader2 className="size-4 animate-spin" strokeWidth={1.75} /> Creating checklist
+              <Loader2 className="size-4 animate-spin motion-reduce:animate-none" strokeWidth={1.75} /> Creating checklist
             </>
           ) : (
             "Add checklist"

@@ -197,7 +197,7 @@ export function DescriptionField({ token, card }: FieldProps) {
             <button type="button" disabled={saving} onClick={() => void save()} className="inline-flex h-8 items-center gap-1 rounded-md bg-accent px-3 text-sm text-ink-inverse disabled:opacity-60">
               {saving ? (
                 <>
-                  <Loader2 className="size-4 animate-spin" strokeWidth={1.75} /> Saving
+                  <Loader2 className="size-4 animate-spin motion-reduce:animate-none" strokeWidth={1.75} /> Saving
                 </>
               ) : (
                 "Save"

@@ -76,6 +76,17 @@ std::string web_origin(std::string_view url) {
   return split_web_url(url, parts) ? parts.origin : std::string();
 }
 
+std::string loggable_address(std::string_view uri) {
+  const auto head = uri.substr(0, uri.find_first_of("?#"));
+  const auto authority_at = head.find("://");
+  if (authority_at == std::string_view::npos) return std::string(head);
+  const auto start = authority_at + 3;
+  const auto authority = head.substr(start, head.find('/', start) - start);
+  const auto at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(head);
+  return std::string(head.substr(0, start)) + std::string(head.substr(start + at + 1));
+}
+
 std::string checkout_pages(std::string_view main_api_url) {
   const auto origin = web_origin(main_api_url);
   return origin.empty() ? std::string() : origin + "/payments-sandbox/";

@@ -19,6 +19,11 @@ bool is_app_address(std::string_view uri);
 // scheme's default port; empty for anything else (other schemes, user info).
 std::string web_origin(std::string_view url);
 
+// `uri` as it may be written to the log: without its query, fragment and user
+// information, which can carry an invitation token, a payment session or a
+// password.
+std::string loggable_address(std::string_view uri);
+
 // The in-window page prefix for the payment checkout pages of the service
 // whose main API answers at `main_api_url`; empty when that is no web address.
 std::string checkout_pages(std::string_view main_api_url);

@@ -34,7 +34,7 @@ function PendingFileItem({ file, onRemove }: { file: PendingFile; onRemove(): vo
         <span className="block truncate text-xs font-medium text-ink" title={file.name}>{file.name}</span>
         <span className="flex items-center gap-1 text-[11px] text-ink-muted">
           {formatFileSize(file.size)}
-          {file.status === "uploading" && <Loader2 aria-label="Uploading" className="size-3 animate-spin" strokeWidth={1.75} />}
+          {file.status === "uploading" && <Loader2 aria-label="Uploading" className="size-3 animate-spin motion-reduce:animate-none" strokeWidth={1.75} />}
           {file.status === "success" && <Check aria-label="Uploaded" className="size-3 text-success" strokeWidth={1.75} />}
           {file.status === "error" && <span className="rounded bg-danger-soft px-1 font-medium text-danger">Error</span>}
         </span>

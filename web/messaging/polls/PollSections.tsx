@@ -92,7 +92,7 @@ export function BlockActionButton({
       )}
     >
       {state === "loading" ? (
-        <Loader2 className="size-3.5 animate-spin" strokeWidth={1.75} />
+        <Loader2 className="size-3.5 animate-spin motion-reduce:animate-none" strokeWidth={1.75} />
       ) : voted || state === "success" ? (
         <Check className="size-3.5" strokeWidth={1.75} />
       ) : null}

@@ -133,7 +133,7 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError
       load_when_idle(view, address);
       return TRUE;
     }
-    host->parts.log.error(kTarget, "loading " + address + " failed: " + (error ? error->message : "?"));
+    host->parts.log.error(kTarget, "loading " + loggable_address(address) + " failed: " + (error ? error->message : "?"));
     return FALSE;
   }
   if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||

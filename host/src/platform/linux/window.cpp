@@ -45,7 +45,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   }
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
-  host->parts.log.info(kTarget, std::string("main frame loaded: ") + (uri ? uri : ""));
+  host->parts.log.info(kTarget, "main frame loaded: " + loggable_address(uri ? uri : ""));
   ++host->loads_finished;
   if (!host->options.test_script.empty() && (!host->test_script_started || host->options.test_script_each_load)) {
     host->test_script_started = true;

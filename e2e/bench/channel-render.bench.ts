@@ -120,6 +120,9 @@ async function timePrepend(page: Page): Promise<number> {
           // The list draws only rows near the reader, who stays where they were, so the oldest
           // row need not be drawn: the page is in once its answer came (a resource entry exists
           // only when the answer is complete) and the loading line is gone.
+          // A catch-up answer that lands in the same frame can take the list back to the
+          // newest before the scroll to the top was seen: scroll again until the page is asked for.
+          if (!answer && !status && scroller.scrollTop > 0) scroller.scrollTop = 0;
           if (answer && !status) {
             const end = answer.responseEnd;
             setTimeout(() => resolve(performance.now() - end), 0);

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { CorvaneApiError } from "../api/request";
 import { bootstrapAnswer, createTestStore, deferred } from "./testApi";
+import { PREFETCH_FRESH_MS } from "./channelStore";
 import { makeMessage, wire } from "./testMessages";
 import type { ChannelBootstrap } from "../api/chat/messages";
 
@@ -219,5 +220,47 @@ describe("message operations", () => {
     store.resetAll();
     expect(store.snapshot).toMatchObject({ currentUserId: null, requestCounter: 0 });
     expect(store.snapshot.channelCache.size).toBe(0);
+  });
+});
+
+describe("prefetch", () => {
+  it("lets the opening that follows take the answer asked for at the click", async () => {
+    const { store, api, order } = createTestStore();
+    api.fetchChannelBootstrap.mockResolvedValueOnce(bootstrapAnswer([wire(2), wire(1)]));
+    store.prefetch("c1", "tok");
+    await store.bootstrap("c1", "tok", "me");
+    expect(api.fetchChannelBootstrap).toHaveBeenCalledTimes(1);
+    expect(order()).toEqual(["1", "2"]);
+  });
+
+  it.each([
+    { case: "another channel", channel: "c2", token: "tok", after: 0 },
+    { case: "another session's token", channel: "c1", token: "other", after: 0 },
+    { case: "an answer gone stale", channel: "c1", token: "tok", after: PREFETCH_FRESH_MS + 1 },
+  ])("asks again for $case", async ({ channel, token, after }) => {
+    let clock = 1_000;
+    const { store, api, order } = createTestStore({ now: () => clock });
+    api.fetchChannelBootstrap.mockResolvedValueOnce(bootstrapAnswer([wire(9)]));
+    api.fetchChannelBootstrap.mockResolvedValueOnce(bootstrapAnswer([wire(1)]));
+    store.prefetch(channel, token);
+    clock += after;
+    await store.bootstrap("c1", "tok", "me");
+    expect(api.fetchChannelBootstrap).toHaveBeenCalledTimes(2);
+    expect(api.fetchChannelBootstrap).toHaveBeenLastCalledWith({ token: "tok", channelId: "c1" });
+    expect(order()).toEqual(["1"]);
+  });
+
+  it("asks nothing for a cached channel, and a refused prefetch is the opening's error", async () => {
+    const { store, api } = await openChannel([wire(1)]);
+    await store.bootstrap("c2", "tok", "me");
+    api.fetchChannelBootstrap.mockClear();
+    store.prefetch("c1", "tok");
+    expect(api.fetchChannelBootstrap).not.toHaveBeenCalled();
+
+    api.fetchChannelBootstrap.mockRejectedValueOnce(new CorvaneApiError("Channel not found", 404, null));
+    store.prefetch("c3", "tok");
+    await store.bootstrap("c3", "tok", "me");
+    expect(api.fetchChannelBootstrap).toHaveBeenCalledTimes(1);
+    expect(store.snapshot).toMatchObject({ channelId: "c3", error: "Channel not found", errorStatus: 404 });
   });
 });

@@ -24,6 +24,17 @@ export interface ChannelStoreOptions {
   /** A 401 on any load: the session is over (the store is reset by it). */
   onSessionInvalid(): void;
   log?: Pick<Console, "warn" | "error">;
+  now?: () => number;
+}
+
+/** How long an answer asked for ahead of an opening may stand in for the opening's own request. */
+export const PREFETCH_FRESH_MS = 3_000;
+
+interface Prefetch {
+  channelId: string;
+  token: string;
+  at: number;
+  answer: ReturnType<ChannelStoreApi["fetchChannelBootstrap"]>;
 }
 
 export const OLDER_PAGE_SIZE = 50;
@@ -42,12 +53,15 @@ export class ChannelStore {
   private readonly cdnBaseUrl: string;
   private readonly log: Pick<Console, "warn" | "error">;
   private readonly onSessionInvalid: () => void;
+  private readonly now: () => number;
+  private prefetched: Prefetch | null = null;
 
   constructor(options: ChannelStoreOptions) {
     this.api = options.api;
     this.cdnBaseUrl = options.cdnBaseUrl;
     this.onSessionInvalid = options.onSessionInvalid;
     this.log = options.log ?? console;
+    this.now = options.now ?? Date.now;
   }
 
   get snapshot(): ChannelStoreState {
@@ -192,6 +206,26 @@ export class ChannelStore {
 
   // ---- loading ----
 
+  /**
+   * Asks for a channel's first page as soon as the reader picks it, while the screen is
+   * still changing; the opening that follows takes this answer instead of asking again.
+   * A channel already cached or open needs no first page.
+   */
+  prefetch(channelId: string, token: string): void {
+    if (this.snapshot.channelId === channelId || this.snapshot.channelCache.has(channelId)) return;
+    const answer = this.api.fetchChannelBootstrap({ token, channelId });
+    // Its failure, if any, is the opening's to handle; until then it must not go unhandled.
+    answer.catch(() => undefined);
+    this.prefetched = { channelId, token, at: this.now(), answer };
+  }
+
+  private takePrefetched(channelId: string, token: string): Prefetch["answer"] | null {
+    const prefetched = this.prefetched;
+    this.prefetched = null;
+    if (!prefetched || prefetched.channelId !== channelId || prefetched.token !== token) return null;
+    return this.now() - prefetched.at <= PREFETCH_FRESH_MS ? prefetched.answer : null;
+  }
+
   async bootstrap(channelId: string, token: string, userId: string): Promise<void> {
     const request = this.snapshot.requestCounter + 1;
     this.state.setState((state) => ({
@@ -224,7 +258,7 @@ export class ChannelStore {
 
     let latestSeq: number;
     try {
-      const answer = await this.api.fetchChannelBootstrap({ token, channelId });
+      const answer = await (this.takePrefetched(channelId, token) ?? this.api.fetchChannelBootstrap({ token, channelId }));
       if (!isLatest()) return;
       const messages = new Map(answer.messages.map((wire) => {
         const message = this.normalise(wire, userId);

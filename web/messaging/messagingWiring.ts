@@ -17,6 +17,7 @@ export type ChannelOpenOutcome = "shown" | "gone";
 export interface MessagingIntegrations {
   /** "gone" when the service answered 404 or 410 for the channel: it was deleted or is no longer ours. */
   bootstrapChannel(channelId: string): Promise<ChannelOpenOutcome>;
+  prefetchChannel(channelId: string): void;
   clearChannelStore(): void;
   clearActiveChannel(): void;
   /** After a re-authentication: fetch what the open channel missed, and mark it read up to there. */
@@ -61,6 +62,10 @@ export function installMessaging(options: MessagingWiringOptions): MessagingInte
       await store.bootstrap(channelId, token, userId);
       const { channelId: open, loading, errorStatus } = store.snapshot;
       return open === channelId && !loading && (errorStatus === 404 || errorStatus === 410) ? "gone" : "shown";
+    },
+    prefetchChannel(channelId) {
+      const token = getToken();
+      if (token) store.prefetch(channelId, token);
     },
     clearChannelStore: () => store.clear(),
     clearActiveChannel: () => store.clear(),

@@ -23,7 +23,7 @@ export function bootstrapAnswer(messages: WireMessage[], extra: Partial<ChannelB
 }
 
 /** A store over a fake chat API whose answers each test decides. */
-export function createTestStore() {
+export function createTestStore(options: { now?: () => number } = {}) {
   const api = {
     fetchChannelBootstrap: vi.fn(async (_args: { token: string; channelId: string }) => bootstrapAnswer([])),
     fetchOlderChannelMessages: vi.fn(
@@ -39,7 +39,7 @@ export function createTestStore() {
   };
   const log = { warn: vi.fn(), error: vi.fn() };
   const onSessionInvalid = vi.fn<() => void>();
-  const store = new ChannelStore({ api, cdnBaseUrl: "https://cdn.test", onSessionInvalid, log });
+  const store = new ChannelStore({ api, cdnBaseUrl: "https://cdn.test", onSessionInvalid, log, now: options.now });
   const order = () => [...store.snapshot.messageOrder];
   return { api, log, store, order, onSessionInvalid };
 }

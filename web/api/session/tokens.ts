@@ -11,15 +11,25 @@ function decodeBase64Url(part: string): string {
   return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
 }
 
+// Screens ask for the same token's claims on every render; decoding it once is enough.
+let lastDecoded: { token: string; claims: TokenClaims | null } | null = null;
+
 export function decodeTokenClaims(token: string | null | undefined): TokenClaims | null {
   if (!token) return null;
+  if (lastDecoded?.token === token) return lastDecoded.claims;
+  const claims = decodeClaims(token);
+  lastDecoded = { token, claims };
+  return claims;
+}
+
+function decodeClaims(token: string): TokenClaims | null {
   const parts = token.split(".");
   const payload = parts[1];
   if (parts.length < 2 || payload === undefined) return null;
   try {
     const claims: unknown = JSON.parse(decodeBase64Url(payload));
     if (typeof claims !== "object" || claims === null || Array.isArray(claims)) return null;
-    return claims as TokenClaims;
+    return Object.freeze(claims as TokenClaims);
   } catch {
     return null;
   }

@@ -14,6 +14,8 @@ export interface WorkspaceIntegrations {
   clearChannelStore(): void;
   /** Opens a channel in the message store; "gone" when the service answered 404 or 410 for it. */
   bootstrapChannel(channelId: string): Promise<ChannelOpenOutcome>;
+  /** Starts loading a channel the reader just picked, before the screen changes to it. */
+  prefetchChannel(channelId: string): void;
   clearActiveChannel(): void;
   /** After a re-authentication: fetch what the open channel missed, and mark it read up to there. */
   catchUpOpenChannel(): void;
@@ -30,6 +32,7 @@ const ENTRY_NAMES: readonly EntryName[] = [
   "closeThread",
   "clearChannelStore",
   "bootstrapChannel",
+  "prefetchChannel",
   "clearActiveChannel",
   "catchUpOpenChannel",
   "refreshTaskViews",
@@ -42,6 +45,7 @@ const ENTRY_NAMES: readonly EntryName[] = [
 // skipped with a safe answer, after the error is logged.
 const SKIPPED: { [K in EntryName]?: WorkspaceIntegrations[K] } = {
   bootstrapChannel: async () => "shown",
+  prefetchChannel: () => undefined,
   queryPresence: async () => [],
 };
 

@@ -1,5 +1,6 @@
-import { lazy, Suspense, useEffect, useState } from "react";
+import { lazy, memo, Suspense, useEffect, useState } from "react";
 import { conversationLabel, type ChatChannel } from "../authors";
+import { sameConversationProps } from "../channelActivity";
 import type { ChannelComposerProps } from "./ChannelComposer";
 import { ComposerHintText } from "./ComposerHintText";
 
@@ -7,8 +8,12 @@ import { ComposerHintText } from "./ComposerHintText";
 // after the conversation's first paint.
 const ChannelComposer = lazy(() => import("./ChannelComposer"));
 
-/** The channel composer, or its placeholder while the conversation's first load runs. */
-export function ComposerSlot({ loading, ...props }: ChannelComposerProps & { loading: boolean }) {
+/**
+ * The channel composer, or its placeholder while the conversation's first load runs.
+ * New messages change the channel record's activity fields only: the editor is not
+ * drawn again for them.
+ */
+export const ComposerSlot = memo(function ComposerSlot({ loading, ...props }: ChannelComposerProps & { loading: boolean }) {
   const placeholder = <PlaceholderComposer channel={props.channel} />;
   if (!useReadyAfterPaint(!loading)) return placeholder;
   return (
@@ -16,7 +21,7 @@ export function ComposerSlot({ loading, ...props }: ChannelComposerProps & { loa
       <ChannelComposer {...props} />
     </Suspense>
   );
-}
+}, sameConversationProps);
 
 function PlaceholderComposer({ channel }: { channel: ChatChannel }) {
   const label = `Message ${conversationLabel(channel)}`;

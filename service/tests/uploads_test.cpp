@@ -202,6 +202,12 @@ TEST(Uploads, CardUploadsAttachOnlyToTheirCard) {
   const auto details = attached.json()["details"];
   for (const auto& a : details["attachments"]) listed = listed || a["id"] == fileId;
   EXPECT_TRUE(listed);
+
+  // A card's file stays the card's: no message takes it, even from its uploader.
+  auto posted = server.call("POST", "/chat/channels/" + std::string(ids::kDemoGeneral) + "/messages",
+                            json{{"text", "<p>plan</p>"}, {"attachmentIds", json::array({fileId})}}, ada);
+  EXPECT_EQ(posted.status, 400) << posted.body;
+  EXPECT_EQ(posted.json().value("error", ""), "Attachment not found: " + fileId);
 }
 
 TEST(UploadRules, Base64AndExtensions) {

@@ -145,7 +145,8 @@ std::vector<std::string> unattachableFiles(db::Connection& conn, const std::stri
                                            const std::vector<std::string>& fileIds) {
   std::vector<std::string> refused;
   auto st = conn.prepare(
-      "SELECT 1 FROM files WHERE id = ? AND org_id = ? AND uploaded_by = ? AND message_id IS NULL");
+      "SELECT 1 FROM files WHERE id = ? AND org_id = ? AND uploaded_by = ? AND message_id IS NULL "
+      "AND id NOT IN (SELECT file_id FROM task_card_uploads)");
   for (const auto& id : fileIds) {
     st.reset();
     st.bindAll(id, orgId, userId);

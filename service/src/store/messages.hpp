@@ -49,7 +49,8 @@ struct NewMessage {
 };
 
 // Of `fileIds`, those that `userId` may not attach in `orgId`: unknown files,
-// files of another uploader or workspace, and files some message already holds.
+// files of another uploader or workspace, files some message already holds, and
+// files uploaded for a task card.
 std::vector<std::string> unattachableFiles(db::Connection& conn, const std::string& orgId,
                                            const std::string& userId,
                                            const std::vector<std::string>& fileIds);

@@ -207,6 +207,27 @@ TEST(RecorderService, ARecordingEndsWithItsPage) {
   EXPECT_EQ(r.call("stop_recording").error(), "No recording in progress.");
 }
 
+// Quitting closes the window right before the service goes: the page's end
+// must not be lost with the worker's queue.
+TEST(RecorderService, APageEndingAsTheHostQuitsStillEndsItsRecording) {
+  test::TempDir dir;
+  Logger log;
+  const auto captured = test::capture(log);
+  {
+    RecorderService service(dir.path() / "mic-recorder", []() -> Result<std::unique_ptr<AudioCapture>> {
+      return std::unique_ptr<AudioCapture>(std::make_unique<FakeCapture>(AudioFormat{8000, 1, SampleFormat::S16}));
+    }, log, [] { return local_time(2025, 3, 1, 9, 15, 2); });
+    ASSERT_TRUE(test::call_service(service, "start_recording").ok());
+    service.page_ended();
+  }
+  int ended = 0;
+  for (const auto& r : captured->records) ended += r.message.find("the page that started the recording is gone") != std::string::npos;
+  EXPECT_EQ(ended, 1);
+  const auto bytes = test::slurp(dir.path() / "mic-recorder" / "20250301091502.wav");
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(u32(bytes, 40), bytes.size() - 44);
+}
+
 // Quitting while a start is still opening the device: the service goes away
 // under it and must neither crash nor leave an unfinished file.
 TEST(RecorderService, TornDownWhileStartingFinishesCleanly) {

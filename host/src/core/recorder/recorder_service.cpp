@@ -58,18 +58,25 @@ Result<Unit> RecorderService::Session::finish() {
   return Unit{};
 }
 
-void RecorderService::page_ended() {
-  worker_.post([this] {
-    std::unique_ptr<Session> session;
-    {
-      std::lock_guard lock(mutex_);
-      session = std::move(session_);
-    }
-    if (!session) return;
-    (void)session->finish();
-    log_.info(kTarget, "the page that started the recording is gone: stopped it and closed the microphone");
-  });
+void RecorderService::end_for_page() {
+  std::unique_ptr<Session> session;
+  {
+    std::lock_guard lock(mutex_);
+    session = std::move(session_);
+  }
+  if (!session) return;
+  (void)session->finish();
+  log_.info(kTarget, "the page that started the recording is gone: stopped it and closed the microphone");
 }
+
+void RecorderService::page_ended() {
+  worker_.post([this] { end_for_page(); });
+}
+
+// Quitting closes the window, whose page_ended() is queued on the worker; the
+// worker drops what is still queued when it stops, so the recording is ended
+// here instead. A job already running keeps the session it took.
+RecorderService::~RecorderService() { end_for_page(); }
 
 void RecorderService::handle(std::string_view command, const nlohmann::json&, Reply reply) {
   if (command == "start_recording") {

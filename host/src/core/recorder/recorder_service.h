@@ -26,6 +26,10 @@ class RecorderService final : public Service {
   RecorderService(std::filesystem::path folder, OpenCapture open_capture, Logger& log,
                   Clock clock = std::chrono::system_clock::now)
       : folder_(std::move(folder)), open_capture_(std::move(open_capture)), log_(log), clock_(std::move(clock)) {}
+  // A recording still running when the host quits ends as with its page.
+  ~RecorderService() override;
+  RecorderService(const RecorderService&) = delete;
+  RecorderService& operator=(const RecorderService&) = delete;
   std::string_view plugin() const override { return "mic-recorder"; }
   std::string_view title() const override { return "microphone recorder service"; }
   void handle(std::string_view command, const nlohmann::json& args, Reply reply) override;
@@ -55,6 +59,8 @@ class RecorderService final : public Service {
     bool finished = false;
   };
   Result<std::filesystem::path> next_path();
+  // Finishes the running recording, if any, as its page is gone.
+  void end_for_page();
 
   std::filesystem::path folder_;
   OpenCapture open_capture_;

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { CallBanner, StartCallButtons } from "../../calls/CallControls";
 import { useChannelCallRefresh } from "../../calls/useChannelCallRefresh";
 import type { Channel } from "../../api/chat/channels";
@@ -21,19 +21,25 @@ export function ChannelPane({ channel, currentUserId }: ChannelPaneProps) {
   const { handleChannelUpdated, handleChannelDeleted } = useSidebarData();
   const [detailsOpen, setDetailsOpen] = useState(false);
   useChannelCallRefresh(channel.id);
+  // Kept between renders, so that the header is not drawn again for a new message.
+  const pinButton = useMemo(
+    () => (
+      <>
+        <PinnedButton operations={messageOperations} />
+        <StartCallButtons channelId={channel.id} />
+      </>
+    ),
+    [channel.id],
+  );
+  const toggleDetails = useCallback(() => setDetailsOpen((open) => !open), []);
   return (
     <div className="flex h-full min-h-0">
       <div className="flex min-w-0 flex-1 flex-col">
         <ChannelHeader
           channel={channel}
           workspaceMembers={members}
-          pinButton={
-            <>
-              <PinnedButton operations={messageOperations} />
-              <StartCallButtons channelId={channel.id} />
-            </>
-          }
-          onOpenDetails={() => setDetailsOpen((open) => !open)}
+          pinButton={pinButton}
+          onOpenDetails={toggleDetails}
         />
         <CallBanner channelId={channel.id} />
         <div className="min-h-0 flex-1">

@@ -1,7 +1,8 @@
 import { Info } from "lucide-react";
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import type { Channel } from "../../api/chat/channels";
 import { avatarColours } from "../avatarColours";
+import { sameConversationProps } from "../channelActivity";
 import { directMessageName, headerAvatars, memberName, nameInitials, type ListedMember } from "./channelLists";
 import { OpenSidebarButton } from "./OpenSidebarButton";
 import { useChannelMemberList } from "./useChannelMemberList";
@@ -38,7 +39,8 @@ function PrivateMemberStack({ channelId }: { channelId: string }) {
   return <MemberStack members={state.channelId === channelId ? state.members : []} />;
 }
 
-export function ChannelHeader({
+/** The conversation's header; a new message, which changes only the record's activity fields, leaves it as drawn. */
+export const ChannelHeader = memo(function ChannelHeader({
   channel,
   workspaceMembers,
   pinButton,
@@ -81,4 +83,4 @@ export function ChannelHeader({
       </div>
     </header>
   );
-}
+}, sameConversationProps);

@@ -61,7 +61,7 @@ export function useWorkspaceSelection({ token, userId, accessible, transitioning
   const selectChannel = useCallback(
     (channelId: string) => {
       workspaceIntegrations.closeThread();
-      if (channelId !== latest.current.selectedChannelId) workspaceIntegrations.prefetchChannel(channelId);
+      workspaceIntegrations.prefetchChannel(channelId);
       change({ channelId, view: null, boardId: null });
     },
     [change],
